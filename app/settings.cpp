@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <atomic>
 #include <limits>
 
 #include "app/programfolder.h"
@@ -8,7 +9,9 @@
 
 namespace wf {
 
-std::filesystem::path settingsPath() { return programFolder() / "sc.ini"; }
+std::filesystem::path settingsPath() {
+    return programFolder() / "sc.ini";
+}
 
 std::string readSetting(std::string_view section, std::string_view key, std::string_view def) {
     if (section.empty() || key.empty()) return {};
@@ -16,17 +19,44 @@ std::string readSetting(std::string_view section, std::string_view key, std::str
     return value ? *value : std::string(def);
 }
 
+namespace {
+
+std::atomic<Notifier*> g_failureNotifier{nullptr};
+std::atomic<bool> g_failing{false};
+
+// One message when writes start failing, not one for every step of the study cycle.
+bool reported(bool ok) {
+    bool wasFailing = g_failing.exchange(!ok);
+    if (!ok && !wasFailing) {
+        if (Notifier* notifier = g_failureNotifier.load()) {
+            notifier->notify(kSettingsNotSavedMessage, Icon::Error);
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+void setSettingsFailureNotifier(Notifier* notifier) {
+    g_failureNotifier = notifier;
+    g_failing = false;
+}
+
 bool writeSetting(std::string_view section, std::string_view key, std::string_view value) {
-    return profileWrite(settingsPath(), section, key, value);
+    return reported(profileWrite(settingsPath(), section, key, value));
 }
 
 bool deleteSetting(std::string_view section, std::string_view key) {
-    return profileDeleteKey(settingsPath(), section, key);
+    return reported(profileDeleteKey(settingsPath(), section, key));
 }
 
-bool deleteSection(std::string_view section) { return profileDeleteSection(settingsPath(), section); }
+bool deleteSection(std::string_view section) {
+    return reported(profileDeleteSection(settingsPath(), section));
+}
 
-std::vector<std::string> sectionNames() { return profileSectionNames(settingsPath()); }
+std::vector<std::string> sectionNames() {
+    return profileSectionNames(settingsPath());
+}
 
 std::int32_t settingToInt(std::string_view text) {
     std::size_t i = 0;
@@ -43,11 +73,14 @@ std::int32_t settingToInt(std::string_view text) {
         if (value > kLimit) value = kLimit;
     }
     if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) value = std::numeric_limits<std::int32_t>::max();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        value = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
 }
 
 std::pair<std::int32_t, std::int32_t> splitNumberPair(std::string_view text) {
+    // Splitting at "." drops an empty part after the last one: "3." is one part, not two.
+    if (!text.empty() && text.back() == '.') text.remove_suffix(1);
     std::size_t dot = text.find('.');
     if (dot == std::string_view::npos) return {1, 1};
     std::string_view first = text.substr(0, dot);
@@ -88,9 +121,12 @@ bool saveListProgress(std::string_view section, const ListProgress& progress) {
     bool ok = writeSetting(section, "grade",
                            std::to_string(progress.unit) + "." + std::to_string(progress.position));
     return writeSetting(section, "study",
-                        std::to_string(progress.phase) + "." + std::to_string(progress.counter)) && ok;
+                        std::to_string(progress.phase) + "." + std::to_string(progress.counter)) &&
+           ok;
 }
 
-std::string defaultUser() { return readSetting("settings", "default", ""); }
+std::string defaultUser() {
+    return readSetting("settings", "default", "");
+}
 
 }  // namespace wf

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/profile.h"
+
 namespace wf {
 
 std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
@@ -36,7 +38,32 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+std::optional<std::filesystem::path> symlinkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    std::error_code ec;
+    // As many links as the kernel follows before it gives up with ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!std::filesystem::is_symlink(target, ec)) return target;
+        std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec) return std::nullopt;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return std::nullopt;
+}
+
+bool isReadOnlyFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    // The owner may write past the mode bits (root does): a file nobody may write is
+    // read-only by the user's choice all the same.
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
+    // A link is written through, so that it stays a link to the file the user put elsewhere.
+    auto resolved = symlinkTarget(requested);
+    if (!resolved || isReadOnlyFile(*resolved)) return false;
+    const std::filesystem::path& path = *resolved;
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     std::string name = path.filename().string();
@@ -72,6 +99,23 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (ok && ::rename(pattern.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(pattern.c_str());
     return ok;
+}
+
+std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder,
+                                        std::string_view name) {
+    std::filesystem::path exact = folder / std::string(name);
+    std::error_code ec;
+    if (std::filesystem::exists(exact, ec) || ec) return exact;
+    std::optional<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::filesystem::path& candidate = entry.path();
+        // Several spellings of one name: the first by byte order, so every call picks the same.
+        if (equalsIgnoringCase(candidate.filename().string(), name) &&
+            (!found || candidate < *found)) {
+            found = candidate;
+        }
+    }
+    return found ? *found : exact;
 }
 
 std::optional<std::filesystem::path> keepUnreadableFile(const std::filesystem::path& path,

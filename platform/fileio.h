@@ -13,8 +13,20 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& path);
 
 // Writes bytes to a temporary file in the same folder and renames it over path, so a crash
 // leaves the old file or the new one, never half of one. Returns false on any failure, in
-// which case the old file is untouched.
+// which case the old file is untouched. A read-only file is not replaced; a symbolic link is
+// written through to the file it names.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The file a chain of symbolic links ends at (path itself when it is no link); nothing for a
+// loop.
+std::optional<std::filesystem::path> symlinkTarget(const std::filesystem::path& path);
+
+// The file exists and may not be written: its mode forbids it, even to a user who could.
+bool isReadOnlyFile(const std::filesystem::path& path);
+
+// folder / name, or the entry of folder whose name differs from name only in ASCII letter case
+// when there is no exact one (names of files and folders compare as sc.ini's names do).
+std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder, std::string_view name);
 
 // Keeps an unreadable file beside its path as NAME.unreadable-TIMESTAMP (renamed, not copied)
 // and returns the new path, or nothing when it could not be moved.

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/codec.h"
 #include "platform/fileio.h"
@@ -11,13 +12,17 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view trim(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool isAsciiText(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -40,7 +45,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 ProfileDocument ProfileDocument::parse(std::string_view bytes) {
     ProfileDocument doc;
-    if (bytes.substr(0, kBom.size()) == kBom) doc.m_utf8 = true;
+    // The mark belongs to the file, not to its first line, which an edit may remove.
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        doc.m_utf8 = true;
+        bytes.remove_prefix(kBom.size());
+    }
     bool eolSeen = false;
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -73,11 +82,19 @@ ProfileDocument ProfileDocument::load(const std::filesystem::path& path) {
     return parse(bytes ? std::string_view(*bytes) : std::string_view());
 }
 
+std::optional<ProfileDocument> ProfileDocument::loadForEdit(const std::filesystem::path& path) {
+    if (auto bytes = readFileBytes(path)) return parse(*bytes);
+    std::error_code ec;
+    // Only a file that is not there reads as empty: one that exists but cannot be read would
+    // be replaced by the few lines of this edit.
+    if (!std::filesystem::exists(path, ec) && !ec && !std::filesystem::is_symlink(path, ec)) {
+        return ProfileDocument();
+    }
+    return std::nullopt;
+}
+
 void ProfileDocument::classify(Line& line) const {
     std::string_view raw = line.raw;
-    if (&line == m_lines.data() || m_lines.empty()) {
-        if (raw.substr(0, kBom.size()) == kBom) raw.remove_prefix(kBom.size());
-    }
     std::string decoded;
     if (isAsciiText(raw)) {
         decoded = std::string(raw);
@@ -159,12 +176,14 @@ bool ProfileDocument::setValue(std::string_view section, std::string_view key,
         return false;
     }
     std::string cleanValue(value);
-    std::replace_if(cleanValue.begin(), cleanValue.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        cleanValue.begin(), cleanValue.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     std::string entryText = std::string(key) + "=" + cleanValue;
 
     std::optional<std::size_t> firstHeader;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        if (m_lines[i].kind != Kind::Section || !equalsIgnoringCase(m_lines[i].name, section)) continue;
+        if (m_lines[i].kind != Kind::Section || !equalsIgnoringCase(m_lines[i].name, section))
+            continue;
         if (!firstHeader) firstHeader = i;
         std::size_t end = sectionEnd(i);
         for (std::size_t j = i + 1; j < end; ++j) {
@@ -222,6 +241,7 @@ void ProfileDocument::removeSection(std::string_view section) {
 
 std::string ProfileDocument::bytes() const {
     std::string out;
+    if (m_utf8) out = kBom;
     for (const Line& line : m_lines) {
         out += line.raw;
         out += line.eol;
@@ -240,29 +260,46 @@ std::optional<std::string> profileRead(const std::filesystem::path& file, std::s
     return value;
 }
 
+bool profileEdit(const std::filesystem::path& file,
+                 const std::function<bool(ProfileDocument&)>& edit) {
+    // Every edit in the process is a read, a change and a rewrite of the whole file: two that
+    // overlapped would each write their own change over the other's.
+    static std::mutex editing;
+    std::lock_guard lock(editing);
+    auto doc = ProfileDocument::loadForEdit(file);
+    if (!doc) return false;
+    std::string before = doc->bytes();
+    if (!edit(*doc)) return false;
+    std::error_code ec;
+    if (doc->bytes() == before && std::filesystem::exists(file, ec)) return true;
+    return doc->save(file);
+}
+
 bool profileWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   std::string_view value) {
-    ProfileDocument doc = ProfileDocument::load(file);
-    if (doc.value(section, key) == std::optional<std::string>(std::string(value)) &&
-        std::filesystem::exists(file)) {
-        return true;
-    }
-    return doc.setValue(section, key, value) && doc.save(file);
+    return profileEdit(file, [&](ProfileDocument& doc) {
+        if (doc.value(section, key) == std::optional<std::string>(std::string(value))) return true;
+        return doc.setValue(section, key, value);
+    });
 }
 
 bool profileDeleteKey(const std::filesystem::path& file, std::string_view section,
                       std::string_view key) {
-    if (!std::filesystem::exists(file)) return true;
-    ProfileDocument doc = ProfileDocument::load(file);
-    doc.removeKey(section, key);
-    return doc.save(file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) return true;
+    return profileEdit(file, [&](ProfileDocument& doc) {
+        doc.removeKey(section, key);
+        return true;
+    });
 }
 
 bool profileDeleteSection(const std::filesystem::path& file, std::string_view section) {
-    if (!std::filesystem::exists(file)) return true;
-    ProfileDocument doc = ProfileDocument::load(file);
-    doc.removeSection(section);
-    return doc.save(file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) return true;
+    return profileEdit(file, [&](ProfileDocument& doc) {
+        doc.removeSection(section);
+        return true;
+    });
 }
 
 std::vector<std::string> profileSectionNames(const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,13 @@
 namespace wf {
 
 class ProfileDocument {
-public:
+  public:
     static ProfileDocument parse(std::string_view bytes);
     // The document of the file; an empty document when the file is missing or unreadable.
     static ProfileDocument load(const std::filesystem::path& path);
+    // The document to change and write back: empty when the file is missing, nothing when it
+    // exists but cannot be read (writing then would lose what it holds).
+    static std::optional<ProfileDocument> loadForEdit(const std::filesystem::path& path);
 
     // The value of the first occurrence of key in any section named section (duplicate
     // sections are searched in file order), trimmed and with one pair of enclosing quotes
@@ -35,7 +39,7 @@ public:
     std::string bytes() const;
     bool save(const std::filesystem::path& path) const;
 
-private:
+  private:
     enum class Kind { Other, Section, Entry };
     struct Line {
         std::string raw;  // the line's bytes as in the file, without its line ending
@@ -52,7 +56,7 @@ private:
     std::size_t sectionEnd(std::size_t header) const;
 
     std::vector<Line> m_lines;
-    bool m_utf8 = false;  // started with a UTF-8 byte order mark
+    bool m_utf8 = false;  // started with a UTF-8 byte order mark (kept out of m_lines)
     std::string m_eol = "\r\n";
 };
 
@@ -63,7 +67,10 @@ inline constexpr std::size_t kProfileSectionNamesBuffer = 204800;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// One call, one fresh read or rewrite of the file.
+// One call, one fresh read or rewrite of the file. Edits in one process never overlap. An edit
+// that finds the file unreadable, read-only or unwritable changes nothing and returns false.
+bool profileEdit(const std::filesystem::path& file,
+                 const std::function<bool(ProfileDocument&)>& edit);
 std::optional<std::string> profileRead(const std::filesystem::path& file, std::string_view section,
                                        std::string_view key);
 bool profileWrite(const std::filesystem::path& file, std::string_view section, std::string_view key,

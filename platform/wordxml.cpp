@@ -37,19 +37,31 @@ void appendEscaped(std::string& out, const char* text) {
         out.append(text, plain);
         text += plain;
         switch (*text) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '\'': out += "&apos;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: return;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                return;
         }
         ++text;
     }
 }
 
 bool isText(const pugi::xml_node& child) {
-    return (child.type() == pugi::node_cdata || child.type() == pugi::node_pcdata) && *child.value();
+    return (child.type() == pugi::node_cdata || child.type() == pugi::node_pcdata) &&
+           *child.value();
 }
 
 void appendText(std::string& out, const pugi::xml_node& child) {
@@ -145,6 +157,42 @@ bool isNameChar(unsigned char c) {
 
 }  // namespace
 
+namespace {
+
+// Older word files name their root element after the list exactly as it is written, blanks
+// and "&" included, which XML does not allow. When the root's start tag (a bare name) and the
+// document's last end tag agree, both are renamed as a name is for writing.
+bool repairRootName(std::string& text) {
+    std::size_t open = 0;
+    for (;;) {
+        open = text.find('<', open);
+        if (open == std::string::npos || open + 1 >= text.size()) return false;
+        char next = text[open + 1];
+        if (next != '?' && next != '!') break;
+        open = text.find('>', open);
+        if (open == std::string::npos) return false;
+    }
+    std::size_t close = text.find('>', open);
+    if (close == std::string::npos) return false;
+    std::string name = text.substr(open + 1, close - open - 1);
+    if (name.empty() || name.find_first_of("=<\"'/") != std::string::npos ||
+        name.find_first_of(" &") == std::string::npos) {
+        return false;
+    }
+    std::string endTag = "</" + name + ">";
+    std::size_t end = text.rfind(endTag);
+    if (end == std::string::npos || end < close ||
+        text.find_first_not_of(" \t\r\n", end + endTag.size()) != std::string::npos) {
+        return false;
+    }
+    std::string fixed = xmlElementName(name);
+    text.replace(end, endTag.size(), "</" + fixed + ">");
+    text.replace(open + 1, name.size(), fixed);
+    return true;
+}
+
+}  // namespace
+
 XmlParseResult parseXml(std::string_view bytes, pugi::xml_document& doc) {
     XmlParseResult result;
     doc.reset();
@@ -178,7 +226,8 @@ XmlParseResult parseXml(std::string_view bytes, pugi::xml_document& doc) {
                    named == "cp936" || named == "windows-936") {
             DecodeResult decoded = decodeGb18030(bytes);
             if (!decoded.ok()) {
-                result.error = "bytes that are not GB18030 at byte " + std::to_string(*decoded.badOffset);
+                result.error =
+                    "bytes that are not GB18030 at byte " + std::to_string(*decoded.badOffset);
                 return result;
             }
             text = std::move(decoded.text);
@@ -188,11 +237,15 @@ XmlParseResult parseXml(std::string_view bytes, pugi::xml_document& doc) {
             return result;
         }
     }
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(),
-                                                    pugi::parse_default & ~pugi::parse_eol,
-                                                    pugi::encoding_utf8);
+    pugi::xml_parse_result parsed = doc.load_buffer(
+        text.data(), text.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+    if (!parsed && repairRootName(text)) {
+        parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_eol,
+                                 pugi::encoding_utf8);
+    }
     if (!parsed) {
-        result.error = std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
+        result.error =
+            std::string(parsed.description()) + " at offset " + std::to_string(parsed.offset);
         doc.reset();
         return result;
     }
@@ -242,7 +295,8 @@ std::string elementText(const pugi::xml_node& element) {
     }
     std::string text;
     for (const pugi::xml_node& child : element.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text += child.value();
     }
     return text;
 }
@@ -250,7 +304,8 @@ std::string elementText(const pugi::xml_node& element) {
 void setElementValue(pugi::xml_node element, std::string_view value, bool cdata) {
     for (pugi::xml_node child = element.first_child(); child;) {
         pugi::xml_node next = child.next_sibling();
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) element.remove_child(child);
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            element.remove_child(child);
         child = next;
     }
     if (value.empty()) return;
@@ -263,7 +318,8 @@ void setElementValue(pugi::xml_node element, std::string_view value, bool cdata)
     while (pos <= value.size()) {
         std::size_t cut = value.find("]]>", pos);
         std::size_t end = cut == std::string_view::npos ? value.size() : cut + 2;
-        element.append_child(pugi::node_cdata).set_value(std::string(value.substr(pos, end - pos)).c_str());
+        element.append_child(pugi::node_cdata)
+            .set_value(std::string(value.substr(pos, end - pos)).c_str());
         if (cut == std::string_view::npos) break;
         pos = end;
     }
@@ -280,7 +336,8 @@ std::string xmlElementName(std::string_view name) {
     std::string out;
     out.reserve(name.size() + 1);
     for (char c : name) out += isNameChar(static_cast<unsigned char>(c)) ? c : '_';
-    if (out.empty() || !isNameStart(static_cast<unsigned char>(out.front()))) out.insert(out.begin(), '_');
+    if (out.empty() || !isNameStart(static_cast<unsigned char>(out.front())))
+        out.insert(out.begin(), '_');
     // "xml" in any case is reserved at the start of a name, but parsers accept it; keep it.
     return out;
 }

@@ -93,16 +93,18 @@ StoredSpeechSettings SpeechSettingsFile::load() const {
 
 void SpeechSettingsFile::save(const std::u16string* voice, int volume, int speed, int pitch) const {
     if (m_path.empty()) return;
-    ProfileDocument document = ProfileDocument::load(m_path);
-    if (voice) {
-        document.setValue(kSection, "voice", utf16ToUtf8(*voice));
-    } else {
-        document.removeKey(kSection, "voice");
-    }
-    document.setValue(kSection, "volume", std::to_string(volume));
-    document.setValue(kSection, "speed", std::to_string(speed));
-    document.setValue(kSection, "pitch", std::to_string(pitch));
-    document.save(m_path);  // write failures are not reported
+    // Write failures are not reported; an unreadable file is left as it is.
+    profileEdit(m_path, [&](ProfileDocument& document) {
+        if (voice) {
+            document.setValue(kSection, "voice", utf16ToUtf8(*voice));
+        } else {
+            document.removeKey(kSection, "voice");
+        }
+        document.setValue(kSection, "volume", std::to_string(volume));
+        document.setValue(kSection, "speed", std::to_string(speed));
+        document.setValue(kSection, "pitch", std::to_string(pitch));
+        return true;
+    });
 }
 
 }  // namespace wf

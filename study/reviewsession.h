@@ -18,7 +18,7 @@ inline constexpr int kMinimumReviewWords = 5;
 bool isDue(const WordEntry& word);
 
 class ReviewSession {
-public:
+  public:
     ReviewSession(std::string section, Notifier& notifier);
 
     // Reads the list's progress afresh and chooses the words: the due ones when the list is in
@@ -35,13 +35,14 @@ public:
     // Moves a list in Review on to Learn and writes the changed counts to the words file.
     bool finish();
 
-private:
+  private:
     std::string m_section;
     Notifier& m_notifier;
     ListProgress m_progress;
     bool m_openedInReview = false;
     std::optional<WordDocument> m_document;
     WordList m_words;
+    std::vector<std::size_t> m_positions;  // of each word in m_document, which names may repeat
 };
 
 }  // namespace wf

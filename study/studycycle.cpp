@@ -3,22 +3,25 @@
 #include <system_error>
 
 #include "app/programfolder.h"
+#include "platform/fileio.h"
 #include "vocab/vocabtree.h"
 
 namespace wf {
 
 std::filesystem::path studyFilePath(std::string_view className, std::string_view section) {
-    return listFolder(className) / "unit" / (std::string(section) + "-study.xml");
+    return entryIgnoringCase(listFolder(className) / "unit", std::string(section) + "-study.xml");
 }
 
 std::filesystem::path wordsFilePath(std::string_view className, std::string_view section) {
-    return listFolder(className) / "unit" / (std::string(section) + "-words.xml");
+    return entryIgnoringCase(listFolder(className) / "unit", std::string(section) + "-words.xml");
 }
 
 StudyCycle::StudyCycle(std::string section, const Clock& clock, Notifier& notifier)
     : m_section(std::move(section)), m_clock(clock), m_notifier(notifier) {}
 
-bool StudyCycle::save() { return saveListProgress(m_section, m_progress); }
+bool StudyCycle::save() {
+    return saveListProgress(m_section, m_progress);
+}
 
 const WordEntry* StudyCycle::currentWord() const {
     int index = phase() == Phase::Learn ? m_progress.position : m_progress.counter;
@@ -27,20 +30,25 @@ const WordEntry* StudyCycle::currentWord() const {
 }
 
 std::string StudyCycle::finishMessage() const {
-    return "嗨！尽然完成了 " + std::to_string(m_progress.dailyWords) + "个单词的学习。别忘了来复习哦！";
+    return "嗨！尽然完成了 " + std::to_string(effectiveDailyWords()) +
+           "个单词的学习。别忘了来复习哦！";
 }
 
 StudyCycle::Step StudyCycle::start() {
     m_progress = loadListProgress(m_section);
-    if (!isSafeName(m_progress.className) || !isSafeName(m_section)) {
+    if (!isSafeListName(m_progress.className) || !isSafeName(m_section)) {
         m_notifier.notify("这个用户的词库名称无效，无法学习：" + m_progress.className, Icon::Error);
         return Step::Refused;
     }
     switch (phase()) {
-        case Phase::Review: return Step::OpenReview;
-        case Phase::Quiz: return enterStudyFileStage(Phase::Quiz);
-        case Phase::Dictation: return enterStudyFileStage(Phase::Dictation);
-        case Phase::Learn: return enterLearn();
+        case Phase::Review:
+            return Step::OpenReview;
+        case Phase::Quiz:
+            return enterStudyFileStage(Phase::Quiz);
+        case Phase::Dictation:
+            return enterStudyFileStage(Phase::Dictation);
+        case Phase::Learn:
+            return enterLearn();
     }
     // A stage number that no stage has: start the day's learning afresh.
     m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
@@ -53,15 +61,26 @@ StudyCycle::Step StudyCycle::enterLearn() {
     // A unit that runs out is followed by the next; a missing unit ends the list.
     for (;;) {
         if (!unitExists(m_progress.className, m_progress.unit)) {
+            if (auto kept = keptUnreadableUnit(m_progress.className, m_progress.unit)) {
+                return unitUnreadable(kept->filename().string());
+            }
             m_progress.phase = static_cast<std::int32_t>(Phase::Review);
             m_progress.position = 1;
             save();
             m_notifier.notify(m_progress.className + "  的单词都背完了", Icon::Information);
             return Step::EndOfList;
         }
-        WordList unitWords;
-        loadWordFile(unitFilePath(m_progress.className, m_progress.unit), unitWords, m_notifier);
-        m_words = std::move(unitWords);
+        const std::filesystem::path unitFile = unitFilePath(m_progress.className, m_progress.unit);
+        WordFileRead read = readWordFile(unitFile);
+        if (read.error == WordFileError::CannotRead) return unitUnreadable({});
+        if (read.error == WordFileError::Unreadable) {
+            // Set aside like any word file that cannot be parsed, so that downloading the unit
+            // again cannot overwrite what may still be mended by hand.
+            auto kept = keepUnreadableFile(unitFile, fileStamp(m_clock.now()));
+            return unitUnreadable(kept ? kept->filename().string() : std::string());
+        }
+        if (read.words.empty()) m_notifier.notify(kWordFormatMessage, Icon::Warning);
+        m_words = std::move(read.words);
         if (m_progress.position < 1) m_progress.position = 1;
         if (m_progress.position <= static_cast<int>(m_words.size())) return Step::ShowWord;
         m_progress.unit += 1;
@@ -97,8 +116,11 @@ StudyCycle::Step StudyCycle::enterStudyFileStage(Phase stage) {
 StudyCycle::Step StudyCycle::recordWord() {
     if (phase() != Phase::Learn) return advance();
     if (const WordEntry* word = currentWord()) {
-        appendWordEntry(studyFilePath(m_progress.className, m_section), m_progress.className, *word,
-                        m_clock.now(), m_notifier);
+        // A word that did not reach the study file is not learned: it stays on screen.
+        if (!appendWordEntry(studyFilePath(m_progress.className, m_section), m_progress.className,
+                             *word, m_clock.now(), m_notifier)) {
+            return Step::ShowWord;
+        }
         m_progress.counter += 1;
         save();
     }
@@ -144,8 +166,12 @@ StudyCycle::Step StudyCycle::quizCorrect() {
 StudyCycle::Step StudyCycle::dictationCorrect() {
     if (phase() != Phase::Dictation) return Step::Refused;
     if (const WordEntry* word = currentWord()) {
-        appendWordEntry(wordsFilePath(m_progress.className, m_section), m_progress.className, *word,
-                        m_clock.now(), m_notifier);
+        // The study file is deleted at the end of the cycle: a word that did not reach the words
+        // file keeps the cycle on it, so that nothing is lost.
+        if (!appendWordEntry(wordsFilePath(m_progress.className, m_section), m_progress.className,
+                             *word, m_clock.now(), m_notifier)) {
+            return Step::Dictate;
+        }
     }
     m_progress.counter += 1;
     if (m_progress.counter > static_cast<int>(m_words.size())) return finishCycle();
@@ -160,6 +186,15 @@ StudyCycle::Step StudyCycle::dictationGiveUp() {
     if (m_progress.counter > static_cast<int>(m_words.size())) return finishCycle();
     save();
     return Step::Dictate;
+}
+
+StudyCycle::Step StudyCycle::unitUnreadable(const std::string& keptAs) {
+    std::string text = "第 " + std::to_string(m_progress.unit) + " 单元的单词文件无法读取";
+    if (!keptAs.empty()) text += "，已原样保留为 " + keptAs;
+    text += "。学习进度保持不变：请重新下载这个词库或修复这个文件后再来学习。";
+    m_notifier.notify(text, Icon::Error);
+    m_words.clear();
+    return Step::UnitUnreadable;
 }
 
 StudyCycle::Step StudyCycle::finishCycle() {

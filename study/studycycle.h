@@ -20,29 +20,32 @@ std::filesystem::path studyFilePath(std::string_view className, std::string_view
 std::filesystem::path wordsFilePath(std::string_view className, std::string_view section);
 
 class StudyCycle {
-public:
+  public:
     // What the window shows next.
     enum class Step {
-        OpenReview,     // the review test takes over
-        ShowWord,       // Learn: word `position` of words()
-        AskQuestion,    // Quiz: question `counter`
-        Dictate,        // Dictation: word `counter`
-        EndOfList,      // Learn found no further unit; Skip and Next stay disabled
-        CycleFinished,  // the score page with finishMessage()
-        Refused,        // the list cannot be studied (unsafe names); the user was told
+        OpenReview,      // the review test takes over
+        ShowWord,        // Learn: word `position` of words()
+        AskQuestion,     // Quiz: question `counter`
+        Dictate,         // Dictation: word `counter`
+        EndOfList,       // Learn found no further unit; Skip and Next stay disabled
+        UnitUnreadable,  // Learn's unit cannot be read; progress stays, Skip and Next stay disabled
+        CycleFinished,   // the score page with finishMessage()
+        Refused,         // the list cannot be studied (unsafe names); the user was told
     };
 
     StudyCycle(std::string section, const Clock& clock, Notifier& notifier);
 
     // Loads the progress from sc.ini and the words the current stage works on.
     Step start();
-    // Learn: the word in view goes to the study file, then the cycle advances.
+    // Learn: the word in view goes to the study file, then the cycle advances. When it cannot be
+    // written the user is told and the word stays in view (ShowWord), not counted.
     Step recordWord();
     // Learn: the next word without recording this one (skip), or after recording.
     Step advance();
     // Quiz: the current question was answered correctly.
     Step quizCorrect();
-    // Dictation: the current word was written correctly, or given up.
+    // Dictation: the current word was written correctly, or given up. A correct word that cannot
+    // reach the words file stays the current word (Dictate); the user is told.
     Step dictationCorrect();
     Step dictationGiveUp();
 
@@ -58,11 +61,14 @@ public:
     std::string finishMessage() const;
     bool save();
 
-private:
+  private:
     Step enterLearn();
+    Step unitUnreadable(const std::string& keptAs);
     Step enterStudyFileStage(Phase phase);
     Step finishCycle();
-    int effectiveDailyWords() const { return m_progress.dailyWords < 1 ? 1 : m_progress.dailyWords; }
+    int effectiveDailyWords() const {
+        return m_progress.dailyWords < 1 ? 1 : m_progress.dailyWords;
+    }
 
     std::string m_section;
     const Clock& m_clock;

@@ -4,13 +4,18 @@
 
 #include "app/programfolder.h"
 #include "platform/fileio.h"
+#include "platform/profile.h"
 #include "platform/wordxml.h"
 
 namespace wf {
 
-std::filesystem::path schoolFolder() { return programFolder() / "school"; }
+std::filesystem::path schoolFolder() {
+    return programFolder() / "school";
+}
 
-std::filesystem::path listFolder(std::string_view list) { return schoolFolder() / std::string(list); }
+std::filesystem::path listFolder(std::string_view list) {
+    return entryIgnoringCase(schoolFolder(), list);
+}
 
 std::filesystem::path unitFolder(std::string_view list, int unit) {
     return listFolder(list) / ("unit" + std::to_string(unit));
@@ -26,7 +31,21 @@ std::filesystem::path recordingPath(std::string_view list, int unit, int element
 
 bool unitExists(std::string_view list, int unit) {
     std::error_code ec;
-    return isSafeName(list) && std::filesystem::is_regular_file(unitFilePath(list, unit), ec);
+    return isSafeListName(list) && std::filesystem::is_regular_file(unitFilePath(list, unit), ec);
+}
+
+std::optional<std::filesystem::path> keptUnreadableUnit(std::string_view list, int unit) {
+    const std::string prefix = "unit" + std::to_string(unit) + ".xml.unreadable-";
+    std::error_code ec;
+    std::optional<std::filesystem::path> newest;
+    for (const auto& entry : std::filesystem::directory_iterator(unitFolder(list, unit), ec)) {
+        std::string name = entry.path().filename().string();
+        // The stamps sort by time, so the greatest name is the last one kept.
+        if (name.compare(0, prefix.size(), prefix) == 0 && (!newest || *newest < entry.path())) {
+            newest = entry.path();
+        }
+    }
+    return newest;
 }
 
 bool isSafeName(std::string_view name) {
@@ -34,7 +53,17 @@ bool isSafeName(std::string_view name) {
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::string unitFileBytes(std::string_view list, const std::vector<UnitWord>& words, UnitKind kind) {
+bool isSafeListName(std::string_view name) {
+    if (!isSafeName(name)) return false;
+    // Folders of school/ that the program keeps for itself.
+    for (std::string_view owned : kProgramOwnedFolders) {
+        if (equalsIgnoringCase(name, owned)) return false;
+    }
+    return true;
+}
+
+std::string unitFileBytes(std::string_view list, const std::vector<UnitWord>& words,
+                          UnitKind kind) {
     pugi::xml_document doc;
     // A list name that XML cannot take as a name would make the unit unreadable; the folder
     // keeps the real name, so only the root element's name is adjusted.
@@ -58,8 +87,9 @@ std::string unitFileBytes(std::string_view list, const std::vector<UnitWord>& wo
     return writeXml(doc);
 }
 
-bool writeUnitFile(std::string_view list, int unit, const std::vector<UnitWord>& words, UnitKind kind) {
-    if (!isSafeName(list)) return false;
+bool writeUnitFile(std::string_view list, int unit, const std::vector<UnitWord>& words,
+                   UnitKind kind) {
+    if (!isSafeListName(list)) return false;
     std::error_code ec;
     std::filesystem::create_directories(unitFolder(list, unit), ec);
     return writeFileAtomically(unitFilePath(list, unit), unitFileBytes(list, words, kind));

@@ -8,17 +8,44 @@ namespace {
 
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool containsIgnoringCase(std::string_view text, std::string_view key) {
-    auto it = std::search(text.begin(), text.end(), key.begin(), key.end(),
-                          [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-    return it != text.end();
+bool isMarkChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+}
+
+// A key counts only as a whole mark: "a." in "a.m." or the "A." of "U.S.A." is part of a longer
+// abbreviation, not the adjective mark.
+bool standsAlone(std::string_view text, std::size_t at, std::size_t length) {
+    bool before = at == 0 || !isMarkChar(text[at - 1]);
+    bool after = at + length >= text.size() || !isMarkChar(text[at + length]);
+    return before && after;
+}
+
+bool equalIgnoringCase(char a, char b) {
+    return asciiLower(a) == asciiLower(b);
+}
+
+// Where the next whole-mark occurrence of key starts, from at on.
+std::size_t findMark(std::string_view text, std::string_view key, std::size_t at, bool ignoreCase) {
+    while (at + key.size() <= text.size()) {
+        auto it = ignoreCase ? std::search(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.end(), key.begin(), key.end(), equalIgnoringCase)
+                             : std::search(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.end(), key.begin(), key.end());
+        if (it == text.end()) break;
+        std::size_t found = static_cast<std::size_t>(it - text.begin());
+        if (standsAlone(text, found, key.size())) return found;
+        at = found + 1;
+    }
+    return std::string_view::npos;
 }
 
 void removeAll(std::string& text, std::string_view key) {
     std::size_t at = 0;
-    while ((at = text.find(key, at)) != std::string::npos) text.erase(at, key.size());
+    while ((at = findMark(text, key, at, false)) != std::string::npos) text.erase(at, key.size());
 }
 
 bool isSpaceAt(std::string_view text, std::size_t at, std::size_t* width) {
@@ -58,7 +85,9 @@ std::string trimBlank(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+bool isAscii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
 
 }  // namespace
 
@@ -67,9 +96,8 @@ std::string extractWordClasses(std::string& text, const std::vector<WordClass>& 
     std::string classes;
     for (const WordClass& wc : table) {
         if (wc.key.empty()) continue;  // an empty key is found everywhere and removes nothing
-        bool found = rule == WordClassRule::CustomImport
-                         ? text.find(wc.key) != std::string::npos
-                         : containsIgnoringCase(text, wc.key);
+        bool found =
+            findMark(text, wc.key, 0, rule == WordClassRule::BuiltInList) != std::string::npos;
         if (!found) continue;
         removeAll(text, wc.key);
         if (rule == WordClassRule::BuiltInList) classes += wc.key + "-";

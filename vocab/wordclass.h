@@ -20,7 +20,8 @@ enum class WordClassRule {
 };
 
 // Removes every occurrence of every key found in text, in table order, and returns the
-// additions of the found keys concatenated without separators.
+// additions of the found keys concatenated without separators. A key is found only where it
+// stands as a whole mark, with no letter, digit or "." right before or after it.
 std::string extractWordClasses(std::string& text, const std::vector<WordClass>& table,
                                WordClassRule rule);
 

@@ -26,20 +26,23 @@ bool setAsideUnreadable(const std::filesystem::path& path, const std::string& re
                         const LocalTime& when, Notifier& notifier) {
     auto kept = keepUnreadableFile(path, fileStamp(when));
     if (!kept) {
-        notifier.notify("单词文件 " + path.filename().string() + " 无法读取，也无法另存，这次的记录没有保存。",
-                        Icon::Error);
+        notifier.notify(
+            "单词文件 " + path.filename().string() + " 无法读取，也无法另存，这次的记录没有保存。",
+            Icon::Error);
         return false;
     }
-    notifier.notify("单词文件 " + path.filename().string() + " 无法读取（" + reason + "），已原样保留为 " +
-                        kept->filename().string() + "，新的记录将写入新文件。",
+    notifier.notify("单词文件 " + path.filename().string() + " 无法读取（" + reason +
+                        "），已原样保留为 " + kept->filename().string() +
+                        "，新的记录将写入新文件。",
                     Icon::Warning);
     return true;
 }
 
 }  // namespace
 
-std::optional<WordDocument> openForAppend(const std::filesystem::path& path, std::string_view className,
-                                          const LocalTime& when, Notifier& notifier) {
+std::optional<WordDocument> openForAppend(const std::filesystem::path& path,
+                                          std::string_view className, const LocalTime& when,
+                                          Notifier& notifier) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (std::filesystem::exists(path, ec)) {
@@ -68,7 +71,8 @@ WordDocument::WordDocument(std::string_view rootName) {
     m_doc->append_child(xmlElementName(rootName).c_str());
 }
 
-std::optional<WordDocument> WordDocument::open(const std::filesystem::path& path, std::string* error) {
+std::optional<WordDocument> WordDocument::open(const std::filesystem::path& path,
+                                               std::string* error) {
     auto bytes = readFileBytes(path);
     if (!bytes) {
         if (error) *error = "cannot read " + path.string();
@@ -158,10 +162,22 @@ std::string WordDocument::appendCollectionEntry(const WordEntry& word, const Loc
     return name;
 }
 
-bool WordDocument::setReviewCount(std::string_view entryName, std::string_view num) {
+std::vector<std::size_t> WordDocument::elementPositions() const {
+    std::vector<std::size_t> positions;
+    std::size_t position = 0;
+    for (const pugi::xml_node& child : m_doc->document_element().children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (child.child("en") && child.child("ch")) positions.push_back(position);
+        ++position;
+    }
+    return positions;
+}
+
+bool WordDocument::setReviewCount(std::size_t position, std::string_view num) {
     pugi::xml_node root = m_doc->document_element();
+    std::size_t index = 0;
     for (pugi::xml_node child : root.children()) {
-        if (child.type() != pugi::node_element || entryName != child.name()) continue;
+        if (child.type() != pugi::node_element || index++ != position) continue;
         pugi::xml_node en = child.child("en");
         if (!en) return false;
         pugi::xml_attribute attr = en.attribute("num");
@@ -185,7 +201,8 @@ std::string WordDocument::bytes() const {
     std::string out = m_source.substr(0, m_source.size() - tail.size());
     std::size_t index = 0;
     for (const pugi::xml_node& child : root.children()) {
-        if (child.type() == pugi::node_element && index++ >= m_sourceEntries) out += writeXmlElement(child, 1);
+        if (child.type() == pugi::node_element && index++ >= m_sourceEntries)
+            out += writeXmlElement(child, 1);
     }
     out += tail;
     return out;
@@ -203,8 +220,14 @@ WordFileRead readWordFile(const std::filesystem::path& path) {
         read.detail = "no such file: " + path.string();
         return read;
     }
+    auto bytes = readFileBytes(path);
+    if (!bytes) {
+        read.error = WordFileError::CannotRead;
+        read.detail = "cannot read " + path.string();
+        return read;
+    }
     std::string why;
-    auto doc = WordDocument::open(path, &why);
+    auto doc = WordDocument::parse(std::move(*bytes), &why);
     if (!doc) {
         read.error = WordFileError::Unreadable;
         read.detail = path.string() + ": " + why;
@@ -220,7 +243,8 @@ WordFileRead readWordFile(const std::filesystem::path& path) {
 
 bool loadWordFile(const std::filesystem::path& path, WordList& list, Notifier& notifier) {
     WordFileRead read = readWordFile(path);
-    if (read.error == WordFileError::Missing || read.error == WordFileError::Unreadable) {
+    if (read.error == WordFileError::Missing || read.error == WordFileError::CannotRead ||
+        read.error == WordFileError::Unreadable) {
         notifier.notify(kWordFormatMessage, Icon::Warning);
         return false;
     }
@@ -232,9 +256,14 @@ bool loadWordFile(const std::filesystem::path& path, WordList& list, Notifier& n
 bool appendWordEntry(const std::filesystem::path& path, std::string_view className,
                      const WordEntry& word, const LocalTime& when, Notifier& notifier) {
     auto doc = openForAppend(path, className, when, notifier);
-    if (!doc) return false;
+    if (!doc) return false;  // the user was told
     doc->appendStudyEntry(word, when);
-    return doc->save(path);
+    if (doc->save(path)) return true;
+    notifier.notify(
+        "单词 " + word.en + " 没能写入 " + path.filename().string() +
+            "（文件或文件夹不可写，或磁盘已满），这个单词还没有记下。请检查后再试一次。",
+        Icon::Error);
+    return false;
 }
 
 std::filesystem::path collectionFilePath(std::string_view className) {

@@ -2,11 +2,10 @@
 // the same per-word element. This module reads any of them and appends to them.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +35,15 @@ std::string entryTimestamp(const LocalTime& time);
 
 // An XML document of word entries, kept in memory while it is worked on.
 class WordDocument {
-public:
+  public:
     // A new document whose root element is named after the list.
     explicit WordDocument(std::string_view rootName);
     WordDocument(WordDocument&&) = default;
     WordDocument& operator=(WordDocument&&) = default;
 
     // Parses a file; on failure returns nothing and, when error is given, says why.
-    static std::optional<WordDocument> open(const std::filesystem::path& path, std::string* error = nullptr);
+    static std::optional<WordDocument> open(const std::filesystem::path& path,
+                                            std::string* error = nullptr);
     static std::optional<WordDocument> parse(std::string bytes, std::string* error = nullptr);
 
     // Every child of the root that has both "en" and "ch", in file order.
@@ -56,14 +56,17 @@ public:
     // Collection files: mp3, wc, ch, sentence as CDATA, then en as plain text, no num.
     std::string appendCollectionEntry(const WordEntry& word, const LocalTime& when);
 
-    // Sets attribute num of the en element of the entry with that name.
-    bool setReviewCount(std::string_view entryName, std::string_view num);
+    // Sets attribute num of the en element of the entry at that position among the root's
+    // elements (0-based, as elementPositions() gives it). Names may repeat; positions do not.
+    bool setReviewCount(std::size_t position, std::string_view num);
+    // For each of entries(), its position among the root's elements.
+    std::vector<std::size_t> elementPositions() const;
 
     // The document in the word-file layout.
     std::string bytes() const;
     bool save(const std::filesystem::path& path) const;
 
-private:
+  private:
     WordDocument() = default;
     pugi::xml_node appendEntryElement(const LocalTime& when, std::string& name);
 
@@ -75,7 +78,8 @@ private:
     bool m_changed = false;  // an entry that was read has been changed
 };
 
-enum class WordFileError { None, Missing, Unreadable, NoWords };
+// Unreadable: the bytes are no word file; CannotRead: the file could not be read at all.
+enum class WordFileError { None, Missing, CannotRead, Unreadable, NoWords };
 
 struct WordFileRead {
     WordList words;
@@ -92,12 +96,14 @@ bool loadWordFile(const std::filesystem::path& path, WordList& list, Notifier& n
 // The document at path for appending: a new one with a root named className when there is no
 // file; when the file cannot be parsed it is kept beside as NAME.unreadable-TIMESTAMP (the user
 // is told) and a new one is started; nothing when even that fails.
-std::optional<WordDocument> openForAppend(const std::filesystem::path& path, std::string_view className,
-                                          const LocalTime& when, Notifier& notifier);
+std::optional<WordDocument> openForAppend(const std::filesystem::path& path,
+                                          std::string_view className, const LocalTime& when,
+                                          Notifier& notifier);
 
 // Appends word to the study or words file at path (a new file gets a root named className).
 // A file that exists but cannot be parsed is kept beside it as NAME.unreadable-TIMESTAMP and
-// the user is told; then a new document is started. The rewrite is atomic.
+// the user is told; then a new document is started. The rewrite is atomic. When the word could
+// not be written the user is told and false comes back.
 bool appendWordEntry(const std::filesystem::path& path, std::string_view className,
                      const WordEntry& word, const LocalTime& when, Notifier& notifier);
 

@@ -28,9 +28,11 @@ TEST_F(Settings, ProgressValuesConvertLikeTheProgramExpects) {
         ListProgress expected;
     } cases[] = {
         {"3.12", "2.5", "30", {"L", 3, 12, 2, 5, 30}},
-        {"3", "", "", {"L", 1, 1, 1, 1, 0}},        // one part gives 1.1; empty words gives 0
+        {"3", "", "", {"L", 1, 1, 1, 1, 0}},  // one part gives 1.1; empty words gives 0
         {"3.12.5", " +2.-4", "x", {"L", 3, 12, 2, -4, 0}},
-        {"ab.cd", "1.", "  7 apples", {"L", 0, 0, 1, 0, 7}},
+        {"ab.cd", "1.", "  7 apples", {"L", 0, 0, 1, 1, 7}},  // "1." is one part
+        {"3.", "2.4.", "1", {"L", 1, 1, 2, 4, 1}},            // only the final empty part goes
+        {".5", "2..", "1", {"L", 0, 5, 2, 0, 1}},
         {"99999999999.-99999999999", "0.1", "-3", {"L", 2147483647, -2147483647 - 1, 0, 1, -3}},
     };
     for (const Case& c : cases) {
@@ -56,6 +58,27 @@ TEST_F(Settings, SavingWritesOnlyGradeAndStudy) {
     ASSERT_TRUE(saveListProgress("小明", p));
     EXPECT_EQ(test::readBytes(settingsPath()),
               encodeGb18030("[小明]\r\nclass=四级词汇\r\nwords=15\r\ngrade=2.7\r\nstudy=3.4\r\n"));
+}
+
+TEST_F(Settings, AFailedWriteIsReportedOnceUntilWritesWorkAgain) {
+    RecordingNotifier notifier;
+    setSettingsFailureNotifier(&notifier);
+    ASSERT_TRUE(writeSetting("u", "grade", "1.1"));
+    std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read);
+    EXPECT_FALSE(writeSetting("u", "grade", "2.1"));
+    EXPECT_FALSE(deleteSection("u"));
+    ASSERT_EQ(notifier.messages().size(), 1u);
+    EXPECT_EQ(notifier.messages()[0].text, kSettingsNotSavedMessage);
+    EXPECT_EQ(notifier.messages()[0].icon, Icon::Error);
+    EXPECT_EQ(readSetting("u", "grade", ""), "1.1");
+
+    std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_TRUE(writeSetting("u", "grade", "2.1"));
+    std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read);
+    EXPECT_FALSE(writeSetting("u", "grade", "3.1"));
+    EXPECT_EQ(notifier.messages().size(), 2u);
+    setSettingsFailureNotifier(nullptr);
 }
 
 TEST_F(Settings, SectionsAndUsers) {

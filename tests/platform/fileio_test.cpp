@@ -26,6 +26,41 @@ TEST(FileIo, AtomicWriteReplacesWholeAndKeepsPermissions) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(FileIo, ReadOnlyFilesAreKeptAndLinksWrittenThrough) {
+    auto dir = test::makeTempDir("wordfern-io-");
+    auto path = dir / "sc.ini";
+    test::writeBytes(path, "mine");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(writeFileAtomically(path, "new"));
+    EXPECT_EQ(test::readBytes(path), "mine");
+
+    // A chain of two links, one of them relative.
+    std::filesystem::create_directories(dir / "real");
+    test::writeBytes(dir / "real" / "words.xml", "old");
+    std::filesystem::create_symlink(dir / "real" / "words.xml", dir / "middle.xml");
+    std::filesystem::create_symlink("middle.xml", dir / "w.xml");
+    ASSERT_TRUE(writeFileAtomically(dir / "w.xml", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "w.xml"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "middle.xml"));
+    EXPECT_EQ(test::readBytes(dir / "real" / "words.xml"), "new");
+
+    std::filesystem::create_symlink("loop.xml", dir / "loop.xml");
+    EXPECT_FALSE(writeFileAtomically(dir / "loop.xml", "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop.xml"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileIo, NamesDifferingOnlyInLetterCaseFindTheSameEntry) {
+    auto dir = test::makeTempDir("wordfern-io-");
+    test::writeBytes(dir / "Tom-words.xml", "x");
+    EXPECT_EQ(entryIgnoringCase(dir, "tom-WORDS.xml"), dir / "Tom-words.xml");
+    EXPECT_EQ(entryIgnoringCase(dir, "Tom-words.xml"), dir / "Tom-words.xml");
+    EXPECT_EQ(entryIgnoringCase(dir, "new.xml"), dir / "new.xml")
+        << "nothing there: the name as given";
+    EXPECT_EQ(entryIgnoringCase(dir / "absent", "a"), dir / "absent" / "a");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FileIo, UnreadableFilesAreKeptUnderANewName) {
     auto dir = test::makeTempDir("wordfern-io-");
     auto path = dir / "a-words.xml";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codec.h"
 #include "study/studycycle.h"
 #include "tests/support/testsupport.h"
 
@@ -9,7 +10,7 @@ namespace wf {
 namespace {
 
 class Review : public test::TempHome {
-protected:
+  protected:
     void SetUp() override {
         TempHome::SetUp();
         writeSetting("u", "class", "L");
@@ -55,7 +56,8 @@ TEST_F(Review, CorrectAnswersLowerCountsWhichReachTheFileAtTheEnd) {
     EXPECT_EQ(review.answeredCorrectly(0), -1) << "no lower bound";
     EXPECT_EQ(review.answeredCorrectly(4), 2);
     EXPECT_EQ(review.answeredCorrectly(99), 0);
-    EXPECT_EQ(readWordFile(wordsFilePath("L", "u")).words[0].num, "1") << "nothing saved before the end";
+    EXPECT_EQ(readWordFile(wordsFilePath("L", "u")).words[0].num, "1")
+        << "nothing saved before the end";
     ASSERT_TRUE(review.finish());
     WordList after = readWordFile(wordsFilePath("L", "u")).words;
     EXPECT_EQ(after[0].num, "-1");
@@ -63,6 +65,43 @@ TEST_F(Review, CorrectAnswersLowerCountsWhichReachTheFileAtTheEnd) {
     EXPECT_EQ(after[4].num, "2");
     EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Learn));
     EXPECT_FALSE(isDue(after[0]));
+}
+
+TEST_F(Review, AnAnswerChangesTheWordAskedEvenWhenEntryNamesRepeat) {
+    // Written elsewhere within one second: five entries share one name.
+    std::string entries;
+    for (int i = 0; i < 5; ++i) {
+        entries += "\r\n\t<Words2026年1月1日8时>\r\n\t\t<ch>词</ch>\r\n\t\t<en num=\"1\">w" +
+                   std::to_string(i) + "</en>\r\n\t</Words2026年1月1日8时>";
+    }
+    test::writeBytes(wordsFilePath("L", "u"),
+                     encodeGb18030("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<L>" + entries +
+                                   "\r\n</L>"));
+    ReviewSession review("u", m_notifier);
+    ASSERT_TRUE(review.open());
+    ASSERT_EQ(review.words()[3].en, "w3");
+    review.answeredCorrectly(3);
+    ASSERT_TRUE(review.finish());
+    WordList after = readWordFile(wordsFilePath("L", "u")).words;
+    ASSERT_EQ(after.size(), 5u);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].num, i == 3 ? "0" : "1") << after[i].en;
+    }
+}
+
+TEST_F(Review, NamesDifferingOnlyInLetterCaseFindTheSameFiles) {
+    writeWords({"1", "1", "1", "1", "1"});
+    // sc.ini names the user "U" and the list "l"; the settings find [u], the files are
+    // L/u-words.xml.
+    writeSetting("settings", "default", "U");
+    writeSetting("U", "class", "l");
+    ReviewSession review(defaultUser(), m_notifier);
+    ASSERT_TRUE(review.open()) << "the words file of the same list and user";
+    EXPECT_EQ(review.words().size(), 5u);
+    review.answeredCorrectly(0);
+    ASSERT_TRUE(review.finish());
+    EXPECT_EQ(readWordFile(wordsFilePath("L", "u")).words[0].num, "0");
+    EXPECT_FALSE(std::filesystem::exists(home() / "school" / "l")) << "no second folder";
 }
 
 TEST_F(Review, AnUnreadableWordsFileMeansTooFewWords) {

@@ -11,14 +11,15 @@ namespace {
 using Step = StudyCycle::Step;
 
 class Cycle : public test::TempHome {
-protected:
+  protected:
     void SetUp() override {
         TempHome::SetUp();
         writeSetting("settings", "default", "小明");
         writeSetting("小明", "class", "L");
         writeSetting("小明", "grade", "1.1");
         writeSetting("小明", "words", "2");
-        writeUnitFile("L", 1, {{"one", "一", "", ""}, {"two", "二", "", ""}, {"three", "三", "", ""}},
+        writeUnitFile("L", 1,
+                      {{"one", "一", "", ""}, {"two", "二", "", ""}, {"three", "三", "", ""}},
                       UnitKind::BuiltIn);
         writeUnitFile("L", 2, {{"four", "四", "", ""}}, UnitKind::BuiltIn);
     }
@@ -128,8 +129,10 @@ TEST_F(Cycle, UnusableProgressValues) {
     } cases[] = {
         {"../../etc", "2", "1.1", Step::Refused},
         {"", "2", "1.1", Step::Refused},
-        {"L", "0", "1.1", Step::ShowWord},   // no daily words: one word a day
-        {"L", "2", "7.1", Step::ShowWord},   // an unknown stage restarts learning
+        {"collection", "2", "1.1", Step::Refused},  // the favourites' folder
+        {"Collection", "2", "1.1", Step::Refused},
+        {"L", "0", "1.1", Step::ShowWord},  // no daily words: one word a day
+        {"L", "2", "7.1", Step::ShowWord},  // an unknown stage restarts learning
         {"L", "2", "0.1", Step::OpenReview},
     };
     for (const Case& c : cases) {
@@ -139,11 +142,91 @@ TEST_F(Cycle, UnusableProgressValues) {
         StudyCycle cycle("小明", m_clock, m_notifier);
         EXPECT_EQ(cycle.start(), c.expected) << c.className << " " << c.words << " " << c.study;
     }
+    writeSetting("小明", "class", "L");
     writeSetting("小明", "words", "0");
     writeSetting("小明", "study", "1.1");
     StudyCycle cycle("小明", m_clock, m_notifier);
     ASSERT_EQ(cycle.start(), Step::ShowWord);
     EXPECT_EQ(cycle.recordWord(), Step::AskQuestion);
+    EXPECT_EQ(cycle.quizCorrect(), Step::Dictate);
+    EXPECT_EQ(cycle.dictationCorrect(), Step::CycleFinished);
+    EXPECT_EQ(cycle.finishMessage(), "嗨！尽然完成了 1个单词的学习。别忘了来复习哦！")
+        << "the words studied";
+}
+
+TEST_F(Cycle, AWordThatCannotBeWrittenIsNeitherCountedNorLost) {
+    StudyCycle cycle("小明", m_clock, m_notifier);
+    ASSERT_EQ(cycle.start(), Step::ShowWord);
+    ASSERT_EQ(cycle.recordWord(), Step::ShowWord);
+    auto study = studyFilePath("L", "小明");
+    std::filesystem::permissions(study, std::filesystem::perms::owner_read);
+    EXPECT_EQ(cycle.recordWord(), Step::ShowWord);
+    EXPECT_EQ(cycle.currentWord()->en, "two") << "the word stays in view";
+    EXPECT_EQ(stored(), at(1, 2, Phase::Learn, 2)) << "and is not counted";
+    ASSERT_EQ(m_notifier.messages().size(), 1u);
+    EXPECT_EQ(m_notifier.messages()[0].icon, Icon::Error);
+    EXPECT_NE(m_notifier.messages()[0].text.find("two"), std::string::npos);
+    std::filesystem::permissions(study, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(cycle.recordWord(), Step::AskQuestion) << "written once it can be";
+    ASSERT_EQ(cycle.quizCorrect(), Step::AskQuestion);
+    ASSERT_EQ(cycle.quizCorrect(), Step::Dictate);
+
+    // The words file refuses the last word: the study file must outlive the cycle's end.
+    auto words = wordsFilePath("L", "小明");
+    ASSERT_EQ(cycle.dictationGiveUp(), Step::Dictate);
+    test::writeBytes(words, test::readBytes(study));
+    std::filesystem::permissions(words, std::filesystem::perms::owner_read);
+    m_notifier.clear();
+    EXPECT_EQ(cycle.dictationCorrect(), Step::Dictate);
+    EXPECT_EQ(stored(), at(1, 3, Phase::Dictation, 2));
+    EXPECT_TRUE(std::filesystem::exists(study));
+    EXPECT_EQ(m_notifier.messages().size(), 1u);
+    std::filesystem::permissions(words, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(cycle.dictationCorrect(), Step::CycleFinished);
+    EXPECT_EQ(english(words), (std::vector<std::string>{"one", "two", "two"}));
+    EXPECT_FALSE(std::filesystem::exists(study));
+}
+
+TEST_F(Cycle, AnUnreadableUnitNeverMovesTheProgress) {
+    writeSetting("小明", "grade", "1.3");
+    auto unit = unitFilePath("L", 1);
+    test::writeBytes(unit, "<L><word1><en>one</en>");
+    for (int open = 0; open < 2; ++open) {
+        StudyCycle cycle("小明", m_clock, m_notifier);
+        EXPECT_EQ(cycle.start(), Step::UnitUnreadable) << "open " << open;
+        EXPECT_EQ(stored(), at(1, 3, Phase::Learn, 1));
+        EXPECT_EQ(cycle.currentWord(), nullptr);
+    }
+    ASSERT_EQ(m_notifier.messages().size(), 2u);
+    EXPECT_EQ(m_notifier.messages()[0].icon, Icon::Error);
+    EXPECT_NE(m_notifier.messages()[1].text.find("unit1.xml.unreadable-20261211-093000"),
+              std::string::npos);
+    EXPECT_EQ(test::readBytes(unit.parent_path() / "unit1.xml.unreadable-20261211-093000"),
+              "<L><word1><en>one</en>");
+
+    // Downloaded again, the unit is learned from where the learner stood.
+    writeUnitFile("L", 1, {{"one", "一", "", ""}, {"two", "二", "", ""}, {"three", "三", "", ""}},
+                  UnitKind::BuiltIn);
+    StudyCycle cycle("小明", m_clock, m_notifier);
+    EXPECT_EQ(cycle.start(), Step::ShowWord);
+    EXPECT_EQ(cycle.currentWord()->en, "three");
+}
+
+TEST_F(Cycle, UnitsOfOlderListsWhoseRootIsTheListNameRead) {
+    for (const char* root : {"my list", "A&B", "新概念 英语"}) {
+        std::string body = std::string("<?xml version=\"1.0\" encoding=\"gb18030\"?>\r\n<") + root +
+                           ">\r\n\t<word1>\r\n\t\t<en "
+                           "num=\"1\"><![CDATA[one]]></en>\r\n\t\t<ch><![CDATA[一]]></ch>"
+                           "\r\n\t</word1>\r\n</" +
+                           root + ">";
+        test::writeGb(unitFilePath("L", 1), body);
+        StudyCycle cycle("小明", m_clock, m_notifier);
+        ASSERT_EQ(cycle.start(), Step::ShowWord) << root;
+        EXPECT_EQ(cycle.currentWord()->ch, "一");
+    }
+    EXPECT_TRUE(m_notifier.messages().empty());
 }
 
 }  // namespace

@@ -27,10 +27,18 @@ TEST_F(VocabTree, NamesThatLeaveTheTreeAreRefused) {
     }
     EXPECT_TRUE(isSafeName("my list (2)"));
     EXPECT_FALSE(std::filesystem::exists(home() / "x"));
+    // The favourites live in school/collection/: no list may take that folder.
+    for (const char* name : {"collection", "COLLECTION", "Collection"}) {
+        EXPECT_FALSE(isSafeListName(name)) << name;
+        EXPECT_FALSE(writeUnitFile(name, 1, {{"a", "一", "", ""}}, UnitKind::Custom)) << name;
+    }
+    EXPECT_TRUE(isSafeListName("collections"));
+    EXPECT_FALSE(std::filesystem::exists(home() / "school" / "collection"));
 }
 
 TEST_F(VocabTree, ListNamesThatXmlCannotTakeStillGiveReadableUnits) {
-    ASSERT_TRUE(writeUnitFile("my list & more", 1, {{"cat", "猫", "", std::nullopt}}, UnitKind::Custom));
+    ASSERT_TRUE(
+        writeUnitFile("my list & more", 1, {{"cat", "猫", "", std::nullopt}}, UnitKind::Custom));
     WordFileRead read = readWordFile(unitFilePath("my list & more", 1));
     ASSERT_EQ(read.error, WordFileError::None) << read.detail;
     EXPECT_EQ(read.words.at(0).ch, "猫");

@@ -85,6 +85,32 @@ TEST(WordClassExtract, CustomAndBuiltInRulesDifferInCaseAndLabel) {
     EXPECT_EQ(extractWordClasses(both, table, WordClassRule::BuiltInList), "n.-名词v.-动词");
     EXPECT_EQ(both, "  工作");
 
+    // A key is a mark only where it stands whole, not inside a longer abbreviation.
+    const std::vector<WordClass> adjective = {{"adj.", "形容词"}, {"a.", "形容词"}};
+    struct Case {
+        const char* text;
+        const char* classes;
+        const char* left;
+    } cases[] = {
+        {"上午 a.m.", "", "上午 a.m."},
+        {"美国 U.S.A.", "", "美国 U.S.A."},
+        {"a. 好的", "形容词", " 好的"},
+        {"好的a.", "形容词", "好的"},
+        {"adj.好的 a.m.", "形容词", "好的 a.m."},
+        {"ta. 他", "", "ta. 他"},
+        {"a.1 第一", "", "a.1 第一"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(extractWordClasses(text, adjective, WordClassRule::CustomImport), c.classes)
+            << c.text;
+        EXPECT_EQ(text, c.left) << c.text;
+        std::string builtIn = c.text;
+        EXPECT_EQ(extractWordClasses(builtIn, adjective, WordClassRule::BuiltInList).empty(),
+                  std::string_view(c.classes).empty())
+            << c.text;
+    }
+
     std::string untouched = "苹果";
     EXPECT_EQ(extractWordClasses(untouched, {{"", "空"}}, WordClassRule::CustomImport), "");
     EXPECT_EQ(untouched, "苹果");

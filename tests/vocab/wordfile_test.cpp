@@ -48,14 +48,16 @@ TEST_F(WordFile, WritersMatchTheGoldenFilesByteForByte) {
         {"abandon", "放弃；抛弃", "v.-动词", "http://example.invalid/a.mp3"},
         {"R&D <lab>", "研发 & 试验", "", ""},
     };
-    EXPECT_EQ(unitFileBytes("四级词汇", builtIn, UnitKind::BuiltIn), readBytes(fixturePath("unit-builtin.xml")));
+    EXPECT_EQ(unitFileBytes("四级词汇", builtIn, UnitKind::BuiltIn),
+              readBytes(fixturePath("unit-builtin.xml")));
 
     std::vector<UnitWord> custom = {
         {"apple", "苹果", "", std::nullopt},
         {},
         {"big", "大的", "形容词&副词", "/home/u/school/mywords/unit1/unit3.mp3"},
     };
-    EXPECT_EQ(unitFileBytes("mywords", custom, UnitKind::Custom), readBytes(fixturePath("unit-custom.xml")));
+    EXPECT_EQ(unitFileBytes("mywords", custom, UnitKind::Custom),
+              readBytes(fixturePath("unit-custom.xml")));
 
     RecordingNotifier notifier;
     auto study = home() / "school" / "四级词汇" / "unit" / "小明-study.xml";
@@ -106,7 +108,9 @@ TEST(WordFileRead, FilesWrittenElsewhereReadBack) {
         "    <en lang=\"en\" num=\"3\">cat</en>\n"
         "    <ch>猫</ch>\n"
         "  </Words2020年1月1日>\n"
-        "  <Words2020年1月1日><ch>狗</ch><en>dog</en><sentence>a\r\nb</sentence></Words2020年1月1日>\n"
+        "  "
+        "<Words2020年1月1日><ch>狗</ch><en>dog</en><sentence>a\r\nb</sentence></"
+        "Words2020年1月1日>\n"
         "</list>\n";
     test::writeBytes(dir / "a.xml", utf8);
     WordFileRead read = readWordFile(dir / "a.xml");
@@ -136,11 +140,14 @@ TEST(WordFileRead, BadFilesGiveAClearError) {
         {"truncated", good.substr(0, good.size() / 2), WordFileError::Unreadable},
         {"not xml", "just some words\r\n", WordFileError::Unreadable},
         {"empty", "", WordFileError::Unreadable},
-        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"koi8-r\"?><r/>", WordFileError::Unreadable},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"koi8-r\"?><r/>",
+         WordFileError::Unreadable},
         {"bad bytes", "<r><w><en>a\xFF</en><ch>b</ch></w></r>", WordFileError::Unreadable},
-        {"no en or ch", encodeGb18030("<r><w><en>a</en></w><x><ch>乙</ch></x></r>"), WordFileError::NoWords},
+        {"no en or ch", encodeGb18030("<r><w><en>a</en></w><x><ch>乙</ch></x></r>"),
+         WordFileError::NoWords},
         {"entity and doctype",
-         "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><w><en>&e;</en><ch>c</ch></w></r>",
+         "<!DOCTYPE r [<!ENTITY e SYSTEM "
+         "\"file:///etc/passwd\">]><r><w><en>&e;</en><ch>c</ch></w></r>",
          WordFileError::None},
     };
     for (const Case& c : cases) {
@@ -188,7 +195,8 @@ TEST_F(WordFile, AppendingToAnUnreadableFileKeepsItBeside) {
     EXPECT_EQ(readBytes(kept), "<L><Words1><en>precious</en><ch>珍贵");
     ASSERT_EQ(notifier.messages().size(), 1u);
     EXPECT_EQ(notifier.messages()[0].icon, Icon::Warning);
-    EXPECT_NE(notifier.messages()[0].text.find("u-words.xml.unreadable-20190305-140233"), std::string::npos);
+    EXPECT_NE(notifier.messages()[0].text.find("u-words.xml.unreadable-20190305-140233"),
+              std::string::npos);
 }
 
 TEST_F(WordFile, ReviewCountsAreRewrittenInPlace) {
@@ -198,8 +206,9 @@ TEST_F(WordFile, ReviewCountsAreRewrittenInPlace) {
     ASSERT_TRUE(appendWordEntry(words, "L", rare(), kAt, notifier));
     auto doc = WordDocument::open(words);
     ASSERT_TRUE(doc);
-    EXPECT_TRUE(doc->setReviewCount("Words2019年3月5日14时2分33秒_2", "-1"));
-    EXPECT_FALSE(doc->setReviewCount("Words1999年1月1日", "5"));
+    ASSERT_EQ(doc->elementPositions(), (std::vector<std::size_t>{0, 1}));
+    EXPECT_TRUE(doc->setReviewCount(1, "-1"));
+    EXPECT_FALSE(doc->setReviewCount(2, "5"));
     ASSERT_TRUE(doc->save(words));
     WordFileRead read = readWordFile(words);
     EXPECT_EQ(read.words[0].num, "1");
