@@ -9,11 +9,13 @@
 #include <string_view>
 
 #include "app/programfolder.h"
+#include "app/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
+#include "platform/qt/guithreadnotifier.h"
 #include "platform/qt/qtdialogs.h"
 
 namespace {
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     wf::installShippedDocuments(wf::programFolder(), wf::shippedDocumentFolders(exeFolder));
 
     wf::QtDialogs dialogs;
+    wf::GuiThreadNotifier settingsFailures(dialogs);
+    wf::setSettingsFailureNotifier(&settingsFailures);
     wf::WindowLauncher launcher(dialogs);
     QObject::connect(&guard, &wf::SingleInstanceGuard::activationRequested, &app,
                      [&launcher, executableName](const QString& requester) {
@@ -97,5 +101,7 @@ int main(int argc, char** argv) {
     QuitWhenPainted quitWhenPainted;
     wf::MainWindow* window = launcher.loadMainWindow();
     if (options.quitWhenShown) window->installEventFilter(&quitWhenPainted);
-    return app.exec();
+    const int status = app.exec();
+    wf::setSettingsFailureNotifier(nullptr);
+    return status;
 }

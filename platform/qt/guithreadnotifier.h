@@ -1,0 +1,37 @@
+// A Notifier that any thread may call: messages from workers are shown by the window thread,
+// which alone may open a message box.
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <string>
+
+#include "platform/notifier.h"
+
+namespace wf {
+
+class GuiThreadNotifier : public Notifier {
+  public:
+    explicit GuiThreadNotifier(Notifier& target) : m_target(target) {}
+
+    using Notifier::notify;
+    void notify(std::string_view text, std::string_view title, Icon icon) override {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread()) {
+            m_target.notify(text, title, icon);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app,
+            [&target = m_target, text = std::string(text), title = std::string(title), icon] {
+                target.notify(text, title, icon);
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    Notifier& m_target;
+};
+
+}  // namespace wf
