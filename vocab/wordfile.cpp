@@ -267,7 +267,7 @@ bool appendWordEntry(const std::filesystem::path& path, std::string_view classNa
 }
 
 std::filesystem::path collectionFilePath(std::string_view className) {
-    return programFolder() / "school" / "collection" / (std::string(className) + ".xml");
+    return entryIgnoringCase(programFolder() / "school" / "collection", std::string(className) + ".xml");
 }
 
 bool collectWord(std::string_view className, const WordEntry& word, const LocalTime& when,

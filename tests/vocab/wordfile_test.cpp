@@ -75,6 +75,14 @@ TEST_F(WordFile, WritersMatchTheGoldenFilesByteForByte) {
     EXPECT_EQ(notifier.messages()[0].text, "收藏成功");
 }
 
+TEST_F(WordFile, ListNamesInAnotherLetterCaseShareOneCollection) {
+    RecordingNotifier notifier;
+    ASSERT_TRUE(collectWord("Cet4", abandon(), kAt, notifier));
+    ASSERT_TRUE(collectWord("CET4", rare(), kAt, notifier));
+    EXPECT_EQ(readWordFile(collectionFilePath("cet4")).words.size(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home() / "school" / "collection"), {}), 1);
+}
+
 TEST(WordFileRead, GoldenFilesReadBack) {
     WordFileRead study = readWordFile(fixturePath("study.xml"));
     ASSERT_EQ(study.error, WordFileError::None);
