@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/programfolder.h"
@@ -23,7 +24,7 @@ protected:
     RecordingNotifier m_notifier;
 };
 
-// Every line of a shipped text file ends with CR LF and the bytes are strict GB18030.
+// Every line of a file the program parses ends with CR LF and the bytes are strict GB18030.
 void expectWellFormedText(const std::filesystem::path& path) {
     SCOPED_TRACE(path.string());
     std::string bytes = test::readBytes(path);
@@ -35,13 +36,27 @@ void expectWellFormedText(const std::filesystem::path& path) {
     }
 }
 
+// Documents people open in the desktop's text viewer: UTF-8 without a byte-order mark, LF line
+// ends, and Chinese text that reads as such.
+void expectReadableDocument(const std::filesystem::path& path) {
+    SCOPED_TRACE(path.string());
+    std::string bytes = test::readBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(firstInvalidUtf8(bytes), std::nullopt);
+    EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\n"));
+    EXPECT_NE(bytes.find("混合词库"), std::string::npos);
+}
+
 TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
-    for (const char* name : {"tt.dat", "word class.dat", "address.dat", "LICENSE.txt"}) {
+    for (const char* name : {"tt.dat", "word class.dat", "address.dat"}) {
         expectWellFormedText(kSource / "data" / name);
     }
-    // The manual and the change log go to the program folder itself.
+    // The licence, and the manual and change log that go to the program folder itself.
+    expectReadableDocument(kSource / "data" / "LICENSE.txt");
     for (const char* name : {"说明.txt", "更新日志.txt"}) {
-        expectWellFormedText(kSource / "dist" / name);
+        expectReadableDocument(kSource / "dist" / name);
     }
     EXPECT_TRUE(loadWordLists().empty());  // no built-in list ships until one is confirmed
     EXPECT_FALSE(loadWordClasses(m_notifier).empty());
