@@ -85,6 +85,34 @@ TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
     }
 }
 
+// Everyday words are there, spelled as they are written (proper nouns keep their capital), and
+// lead with the sense a learner meets first.
+TEST_F(ShippedData, LibraryHasTheEverydayWords) {
+    std::map<std::string, std::string> meaning;
+    for (const WordEntry& e : loadMixedLibrary(m_notifier)) {
+        meaning[e.en] = e.ch;
+        EXPECT_TRUE(std::all_of(e.en.begin() + 1, e.en.end(),
+                                [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }))
+            << e.en;
+    }
+    for (const char* word :
+         {"like", "come", "well", "miss", "need", "father", "brother", "mom", "dad", "uncle",
+          "aunt", "morning", "thanks", "listen", "perhaps", "maybe", "always", "yes", "hello",
+          "president", "captain", "Monday", "English", "China", "because", "behind", "one"}) {
+        EXPECT_TRUE(meaning.contains(word)) << word;
+    }
+    for (const char* name : {"john", "John", "michael", "jack", "china", "english", "monday"}) {
+        EXPECT_FALSE(meaning.contains(name)) << name;
+    }
+    const std::pair<const char*, const char*> firstSense[] = {
+        {"what", "什么"}, {"who", "谁"}, {"why", "为什么"}, {"till", "直到"},
+        {"Sunday", "星期日"}, {"miss", "错过"}, {"letter", "信"},
+    };
+    for (const auto& [word, sense] : firstSense) {
+        EXPECT_TRUE(meaning[word].starts_with(sense)) << word << "---" << meaning[word];
+    }
+}
+
 TEST_F(ShippedData, WordClassTableHasTheLearnerMarksInASafeOrder) {
     std::vector<WordClass> table = loadWordClasses(m_notifier);
     std::map<std::string, std::string> labels;
