@@ -12,7 +12,7 @@ import re
 import curated
 import inputs
 
-TARGET_SIZE = 4600
+TARGET_SIZE = 5150
 # Letters the word-chain game must never run out of: below this many words, later words of the
 # ranking are added for the letter.
 MIN_PER_LETTER = 25
