@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/programfolder.h"
@@ -23,7 +24,7 @@ protected:
     RecordingNotifier m_notifier;
 };
 
-// Every line of a shipped text file ends with CR LF and the bytes are strict GB18030.
+// Every line of a file the program parses ends with CR LF and the bytes are strict GB18030.
 void expectWellFormedText(const std::filesystem::path& path) {
     SCOPED_TRACE(path.string());
     std::string bytes = test::readBytes(path);
@@ -35,13 +36,27 @@ void expectWellFormedText(const std::filesystem::path& path) {
     }
 }
 
+// Documents people open in the desktop's text viewer: UTF-8 without a byte-order mark, LF line
+// ends, and Chinese text that reads as such.
+void expectReadableDocument(const std::filesystem::path& path) {
+    SCOPED_TRACE(path.string());
+    std::string bytes = test::readBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(firstInvalidUtf8(bytes), std::nullopt);
+    EXPECT_FALSE(bytes.starts_with("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    EXPECT_TRUE(bytes.ends_with("\n"));
+    EXPECT_NE(bytes.find("混合词库"), std::string::npos);
+}
+
 TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
-    for (const char* name : {"tt.dat", "word class.dat", "address.dat", "LICENSE.txt"}) {
+    for (const char* name : {"tt.dat", "word class.dat", "address.dat"}) {
         expectWellFormedText(kSource / "data" / name);
     }
-    // The manual and the change log go to the program folder itself.
+    // The licence, and the manual and change log that go to the program folder itself.
+    expectReadableDocument(kSource / "data" / "LICENSE.txt");
     for (const char* name : {"说明.txt", "更新日志.txt"}) {
-        expectWellFormedText(kSource / "dist" / name);
+        expectReadableDocument(kSource / "dist" / name);
     }
     EXPECT_TRUE(loadWordLists().empty());  // no built-in list ships until one is confirmed
     EXPECT_FALSE(loadWordClasses(m_notifier).empty());
@@ -67,6 +82,34 @@ TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
     // The word-chain game needs words for every initial letter.
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         EXPECT_GE(perLetter[letter], 10) << letter;
+    }
+}
+
+// Everyday words are there, spelled as they are written (proper nouns keep their capital), and
+// lead with the sense a learner meets first.
+TEST_F(ShippedData, LibraryHasTheEverydayWords) {
+    std::map<std::string, std::string> meaning;
+    for (const WordEntry& e : loadMixedLibrary(m_notifier)) {
+        meaning[e.en] = e.ch;
+        EXPECT_TRUE(std::all_of(e.en.begin() + 1, e.en.end(),
+                                [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }))
+            << e.en;
+    }
+    for (const char* word :
+         {"like", "come", "well", "miss", "need", "father", "brother", "mom", "dad", "uncle",
+          "aunt", "morning", "thanks", "listen", "perhaps", "maybe", "always", "yes", "hello",
+          "president", "captain", "Monday", "English", "China", "because", "behind", "one"}) {
+        EXPECT_TRUE(meaning.contains(word)) << word;
+    }
+    for (const char* name : {"john", "John", "michael", "jack", "china", "english", "monday"}) {
+        EXPECT_FALSE(meaning.contains(name)) << name;
+    }
+    const std::pair<const char*, const char*> firstSense[] = {
+        {"what", "什么"}, {"who", "谁"}, {"why", "为什么"}, {"till", "直到"},
+        {"Sunday", "星期日"}, {"miss", "错过"}, {"letter", "信"},
+    };
+    for (const auto& [word, sense] : firstSense) {
+        EXPECT_TRUE(meaning[word].starts_with(sense)) << word << "---" << meaning[word];
     }
 }
 

@@ -1,24 +1,44 @@
 """The hand-made parts of the mixed word library: what is left out and what is added by hand."""
 
-# Function words: articles, pronouns, prepositions, conjunctions, auxiliaries and particles.
-# A meaning for them would be a grammar note, not a word the quiz can offer.
+# Function words: articles, pronouns, auxiliaries and modals, the prepositions and conjunctions
+# that only join, contractions, fillers and abbreviations. A meaning for them would be a grammar
+# note, not a word the quiz can offer. Function words with a meaning of their own (because,
+# behind, always, here, why, one) are not listed and stay in the library.
 FUNCTION_WORDS = set("""
-a an the this that these those some any each every either neither no none all both half
+a an the this that these those ones oneself
 i me my mine myself you your yours yourself yourselves he him his himself she her hers herself
-it its itself we us our ours ourselves they them their theirs themselves one ones oneself
-who whom whose which what whatever whoever whichever whenever wherever however
+it its itself we us our ours ourselves they them their theirs themselves whom
 am is are was were be been being do does did done doing have has had having
-will would shall should can could may might must ought need dare
-and or but nor so yet for if then than because though although unless whether while whereas
-as since till until once
-of in on at to from by with without within into onto upon about above below over under
-across along among amongst around behind beyond beside besides between through throughout
-toward towards against despite during except inside outside per via plus unto
-up down off out there here where when why how not too also very just only
-oh ah um uh hmm yeah yep nope okay ok hey hi ha huh eh wow
-etc ie eg vs mr mrs ms dr st jr sr
+will would shall should can could may might must ought
+and or but nor so yet for if than as
+of in on at to from by with into onto upon unto amongst
+oh ah um uh hmm yeah yep nope ok hey ha huh eh wow
+etc ie eg vs mr mrs ms dr st jr sr tv
 s t d ll m re ve don didn doesn isn aren wasn weren haven hasn hadn won wouldn shouldn couldn
 ain gonna wanna gotta lemme
+""".split())
+
+# Proper nouns a learner's word list carries, written with their capital letter: days, months,
+# continents, the larger countries with their languages and peoples, holidays. Every other
+# capitalised word is a name and stays out.
+PROPER_WORDS = set("""
+Monday Tuesday Wednesday Thursday Friday Saturday Sunday
+January February March April May June July August September October November December
+Africa America Asia Europe Australia
+China Japan Korea India Russia Canada Mexico Brazil Egypt Britain England Scotland Ireland
+France Germany Italy Spain Greece
+English Chinese Japanese Korean Indian Russian Canadian Mexican Egyptian British Scottish Irish
+French German Italian Spanish Greek American African Asian European Australian
+Christmas Easter Thanksgiving God
+""".split())
+
+# Given names, surnames and place names that the subtitles store capitalised and that are also a
+# rarer word: their count there is the name's, so the word would stand far above its real place
+# (Jack, Frank, Holly, Newton). Read by hand from the capitalised words of the ranking.
+NAMES = set("""
+jack frank nick ray victor sally sue carol eve sandy pat mason porter archer lance reed glen holly
+newton hamlet viola li col cam gamma coke frost pike flint colt gale moss berry marsh hardy stern
+dean bud peg smith woo brace
 """.split())
 
 # Words the library never carries, whatever the dictionary says: slurs, vulgar words and words

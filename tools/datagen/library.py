@@ -12,7 +12,7 @@ import re
 import curated
 import inputs
 
-TARGET_SIZE = 4600
+TARGET_SIZE = 5150
 # Letters the word-chain game must never run out of: below this many words, later words of the
 # ranking are added for the letter.
 MIN_PER_LETTER = 25
@@ -63,27 +63,45 @@ def toned(syllable):
 
 # --- English ranking -------------------------------------------------------------------------
 
+def subtitle_ranks():
+    """SUBTLEX rank of each word, by the spelling the library gives it.
+
+    SUBTLEX keeps each word once, in its most common letter case, so words that mostly open a
+    sentence ("Come", "Yes", "Thanks") are stored capitalised just like names. The case is folded
+    here; a name gets no meaning because CC-CEDICT glosses names with capital letters only, and
+    the few proper nouns a learner needs keep their capital (curated.PROPER_WORDS).
+    """
+    subtitles = inputs.subtitle_counts()
+    ranks = {}
+    for i, (w, _) in enumerate(sorted(subtitles.items(), key=lambda kv: (-kv[1], kv[0]))):
+        ranks.setdefault(spelled(w), i + 1)
+    return ranks
+
+
+def spelled(word):
+    """How the library writes a word of either input: lower case, except the proper nouns."""
+    if not re.fullmatch(r"[A-Za-z][a-z]*", word):
+        return word
+    capital = word[0].upper() + word[1:]
+    return capital if capital in curated.PROPER_WORDS else word.lower()
+
+
 def english_ranking():
     """Common English words, best first, with names, junk and function words removed."""
-    wiki = inputs.wikipedia_ranking()
     wiki_rank = {}
-    for i, w in enumerate(wiki):
-        wiki_rank.setdefault(w, i + 1)
-    subtitles = inputs.subtitle_counts()
-    sub_order = sorted(subtitles.items(), key=lambda kv: (-kv[1], kv[0]))
-    sub_rank = {w: i + 1 for i, (w, _) in enumerate(sub_order)}
+    for i, w in enumerate(inputs.wikipedia_ranking()):
+        if re.fullmatch(r"[a-z][a-z]+", w):
+            wiki_rank.setdefault(spelled(w), i + 1)
+    sub_rank = subtitle_ranks()
 
     scored = []
     for word, wr in wiki_rank.items():
-        if not re.fullmatch(r"[a-z][a-z]+", word):
-            continue
-        # SUBTLEX keeps each word in its most common letter case: a capitalised form means a
-        # name or a place, and a word missing there is mostly wiki markup or jargon.
+        # A word missing from the subtitles is mostly wiki markup or jargon.
         sr = sub_rank.get(word)
         if sr is None:
             continue
         if word in curated.FUNCTION_WORDS or word in curated.BLOCKED_WORDS or \
-                word in curated.DROPPED_WORDS:
+                word in curated.DROPPED_WORDS or word in curated.NAMES:
             continue
         scored.append((math.log(wr) + math.log(sr), word))
     scored.sort()
@@ -155,6 +173,7 @@ IRREGULAR = {
     "did": "do", "done": "do", "better": "good", "best": "good", "worse": "bad",
     "worst": "bad", "geese": "goose", "wives": "wife", "lives": "life", "knives": "knife",
     "leaves": "leaf", "wolves": "wolf", "thieves": "thief", "shelves": "shelf",
+    "lying": "lie", "dying": "die", "tying": "tie",
 }
 
 
@@ -166,26 +185,28 @@ married tired interested excited surprised worried bored pleased scared used lef
 """.split())
 
 
-def is_inflected(word, meaning, ranked_set, meaning_of, has_primary):
-    """True for a plural, past or irregular form of a ranked word, and for an -ing, -er or -est
-    form that means nothing but its base (bigger, running); teacher and building stay."""
+def inflection_base(word, meaning, by_hand, ranked_set, meaning_of, has_primary):
+    """The ranked word this one is a form of, or None. Plural, past and irregular forms always
+    count; an -ing, -er or -est form only when it means nothing but its base (bigger, running),
+    so teacher and building stay. A base without a meaning is no word (alway, morn, fath)."""
     if word in KEEP_INFLECTED:
-        return False
+        return None
     base = IRREGULAR.get(word)
     if base in ranked_set:
-        return True
-    strict = word.endswith("s") or word.endswith("ed")
+        return base
+    strict = (word.endswith("s") and not word.endswith("ss")) or word.endswith("ed")
     for base in inflection_bases(word):
         if base not in ranked_set or base == word:
             continue
-        if strict and not word.endswith("ss"):
-            return True
         base_meaning = meaning_of(base)
-        if meaning is None or base_meaning is None or not has_primary(word):
-            return True
-        if set(meaning.split("，")) & set(base_meaning.split("，")):
-            return True
-    return False
+        if base_meaning is None:
+            continue
+        if strict or meaning is None:
+            return base
+        shared = set(meaning.split("，")) & set(base_meaning.split("，"))
+        if shared or not (by_hand or has_primary(word)):
+            return base
+    return None
 
 
 # --- Chinese candidates ----------------------------------------------------------------------
@@ -205,8 +226,11 @@ class ChineseSide:
 
     def _build(self):
         for trad, simp, pinyin, senses in inputs.cedict_entries():
-            if not pinyin or pinyin[0].isupper():
-                continue  # names of people and places
+            if not pinyin:
+                continue
+            # Names of people and places: only the proper nouns of the library take a meaning
+            # from them (China, Monday, English).
+            proper_only = pinyin[0].isupper()
             if not re.fullmatch(r"[\u3400-\u9fff]+", simp):
                 continue
             if any(OFFENSIVE.search(s) for s in senses):
@@ -214,12 +238,14 @@ class ChineseSide:
             if len(simp) == 1 and self._rare_reading(simp, pinyin):
                 continue
             for sense_at, sense in enumerate(senses):
-                if SKIPPED_SENSE.search(sense):
+                if SKIPPED_SENSE.search(sense) or (proper_only and "(name)" in sense):
                     continue
                 bound = bool(BOUND.search(sense))
                 glosses = [g.strip() for g in sense.split(";")]
                 for gloss_at, gloss in enumerate(glosses):
                     for english, penalty in self._readings_of(gloss):
+                        if proper_only and english not in curated.PROPER_WORDS:
+                            continue
                         self.index.setdefault(english, []).append({
                             "word": simp, "pinyin": pinyin, "sense": sense_at,
                             "gloss": gloss_at, "glosses": len(glosses), "senses": len(senses),
@@ -249,7 +275,7 @@ class ChineseSide:
             if gloss.startswith(article):
                 gloss = gloss[len(article):]
         result = []
-        if re.fullmatch(r"[a-z][a-z-]*[a-z]", gloss):
+        if re.fullmatch(r"[a-z][a-z-]*[a-z]", gloss) or gloss in curated.PROPER_WORDS:
             result.append((gloss, penalty))
         # "to look at", "to wait for": the bare verb is what a word list asks for.
         m = re.fullmatch(r"([a-z]+) (at|for|to)", gloss)
@@ -315,9 +341,10 @@ MIN_SCORE = 2.0
 SECOND_WITHIN = 0.5
 
 
-def meaning_for(chinese, english, by_hand=True):
-    if by_hand and english in curated.MEANING_OVERRIDES:
-        return curated.MEANING_OVERRIDES[english]
+def meaning_for(chinese, english, hand=None):
+    """The meaning of a word: given by hand (hand: word -> meaning) or picked from the dictionary."""
+    if hand and english in hand:
+        return hand[english]
     ranked = [(w, s) for w, s in chinese.candidates(english) if s >= MIN_SCORE]
     if not ranked:
         return None
@@ -329,18 +356,30 @@ def meaning_for(chinese, english, by_hand=True):
     return "，".join(picks)
 
 
-def build():
-    """Returns (entries, report) where entries are (english, chinese) pairs in library order."""
+def build(corrections):
+    """Returns (entries, report) where entries are (english, chinese) pairs in library order.
+
+    corrections (review.Corrections) overrule every automatic step: their meanings win over the
+    dictionary and curated.MEANING_OVERRIDES, and a removed word leaves the ranking, so the
+    library fills up with the next words.
+    """
     chinese = ChineseSide()
-    ranking = english_ranking()
+    everything = english_ranking()
+    corrections.check_words(set(everything) | {en for en, _ in curated.HAND_WORDS})
+    ranking = [w for w in everything if w not in corrections.removed]
     ranked_set = set(ranking)
+    hand = dict(curated.MEANING_OVERRIDES)
+    hand.update(corrections.meanings)
 
     meanings = {}
     cleaned = []
+    bases = {}  # inflected form -> the word it is a form of
     for word in ranking:
-        meaning = meaning_for(chinese, word)
-        if is_inflected(word, meaning, ranked_set, lambda base: meaning_for(chinese, base),
-                        chinese.has_primary):
+        meaning = meaning_for(chinese, word, hand)
+        base = inflection_base(word, meaning, word in hand, ranked_set,
+                               lambda b: meaning_for(chinese, b, hand), chinese.has_primary)
+        if base:
+            bases[word] = base
             continue
         cleaned.append(word)
         if meaning:
@@ -350,26 +389,61 @@ def build():
     chosen_set = set(chosen)
     per_letter = {}
     for w in chosen:
-        per_letter[w[0]] = per_letter.get(w[0], 0) + 1
+        per_letter[w[0].lower()] = per_letter.get(w[0].lower(), 0) + 1
     # Thin letters get more words from further down the ranking.
     for w in cleaned:
-        letter = w[0]
+        letter = w[0].lower()
         if w in meanings and w not in chosen_set and per_letter.get(letter, 0) < MIN_PER_LETTER:
             chosen.append(w)
             chosen_set.add(w)
             per_letter[letter] = per_letter.get(letter, 0) + 1
     for en, ch in curated.HAND_WORDS:
-        if en not in chosen_set:
+        if en not in chosen_set and en not in corrections.removed:
             chosen.append(en)
             chosen_set.add(en)
-            meanings[en] = ch
+            meanings[en] = corrections.meanings.get(en, ch)
             per_letter[en[0]] = per_letter.get(en[0], 0) + 1
 
     coverage = {}
     for n in (1000, 3000, 5000):
         top = cleaned[:n]
-        from_dictionary = sum(1 for w in top if meaning_for(chinese, w, by_hand=False))
+        from_dictionary = sum(1 for w in top if meaning_for(chinese, w))
         coverage[n] = (from_dictionary / len(top), sum(1 for w in top if w in meanings) / len(top))
+    common = check_common_words(chosen_set, bases, corrections,
+                                lambda w: meaning_for(chinese, w, hand))
     report = {"coverage": coverage, "per_letter": dict(sorted(per_letter.items())),
-              "size": len(chosen)}
+              "size": len(chosen), "common": common}
     return [(w, meanings[w]) for w in chosen], report
+
+
+COMMON_WORDS = 1000
+
+
+def common_words():
+    """The 1,000 most frequent words of the film subtitles (SUBTLEX), spelled as the library
+    spells them: everyday spoken English, the words a learner meets first."""
+    subtitles = inputs.subtitle_counts()
+    top = sorted(subtitles.items(), key=lambda kv: (-kv[1], kv[0]))[:COMMON_WORDS]
+    return [spelled(w) for w, _ in top]
+
+
+def check_common_words(library, bases, corrections, meaning_of):
+    """Sorts the common words into what the library holds, what it leaves out on purpose and what
+    has no Chinese meaning at all. Any other common word is missing: the run fails."""
+    result = {"present": [], "by_base": [], "function": [], "left_out": [], "no_meaning": [],
+              "missing": []}
+    for word in common_words():
+        if word in library:
+            result["present"].append(word)
+        elif bases.get(word) in library:
+            result["by_base"].append(word)
+        elif word in curated.FUNCTION_WORDS:
+            result["function"].append(word)
+        elif word in curated.BLOCKED_WORDS or word in curated.DROPPED_WORDS or \
+                word in curated.NAMES or word in corrections.removed:
+            result["left_out"].append(word)
+        elif meaning_of(word) is None:
+            result["no_meaning"].append(word)
+        else:
+            result["missing"].append(word)
+    return result
