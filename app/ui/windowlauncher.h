@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QPointer>
+#include <thread>
+#include <vector>
 
 namespace wf {
 
@@ -27,9 +29,14 @@ class WindowLauncher {
 
     Dialogs& dialogs() { return m_dialogs; }
 
+    // Workers that go on after their window closed; asked to stop and joined when the launcher
+    // goes, at the end of the program.
+    void keepWorker(std::jthread worker);
+
   private:
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
+    std::vector<std::jthread> m_workers;
 };
 
 }  // namespace wf
