@@ -13,6 +13,7 @@
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
 #include "platform/codec.h"
+#include "tools/registercommands.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "  progress [--home DIR] [SECTION]  print the study progress of a user\n"
     "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet programs\n"
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
+    "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
+    "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -330,5 +333,7 @@ int main(int argc, char** argv) {
     if (command == "progress") return runProgress(args);
     if (command == "export") return runExport(args);
     if (command == "fetch") return runFetch(args);
+    if (command == "import") return wf::cli::runImport(args);
+    if (command == "register") return wf::cli::runRegister(args);
     return usageError("unknown command " + command, kUsage);
 }
