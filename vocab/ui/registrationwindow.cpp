@@ -110,6 +110,7 @@ void RegistrationWindow::buildControls() {
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_progress->setFormat("%v/%m");
+    m_progress->setTextVisible(false);  // no count to show until a worker reports one
     m_progressText = new QLabel;
     m_progressText->setObjectName("进度文字");
     m_progressText->setAccessibleName("进度说明");
@@ -259,6 +260,7 @@ void RegistrationWindow::showProgress(int done, int total) {
     if (total > 0) {
         m_progress->setRange(0, total);
         m_progress->setValue(done);
+        m_progress->setTextVisible(true);
     } else {
         m_progress->setRange(0, 0);  // no end known in advance
         m_progressText->setText(QString("已取得 %1 个单元").arg(done));
