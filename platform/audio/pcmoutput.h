@@ -18,6 +18,8 @@ class PcmOutput {
     using FinishedHandler = std::function<void(std::uint64_t stream, bool ok)>;
 
     PcmOutput(int sampleRate, int channels);
+    // Waits, as replacing does, for a call of the handler still set; an owner that took its
+    // handler away first may drop the output from any thread, its own handler's included.
     ~PcmOutput();
     PcmOutput(const PcmOutput&) = delete;
     PcmOutput& operator=(const PcmOutput&) = delete;
