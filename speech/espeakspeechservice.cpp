@@ -12,6 +12,7 @@
 #include "platform/codec.h"
 #include "speech/espeakengine.h"
 #include "speech/ikvspeechvoice.h"
+#include "speech/speechsettings.h"
 
 namespace wf {
 
@@ -124,11 +125,19 @@ std::optional<std::vector<SpeechToken>> EspeakSpeechService::voiceTokens() {
     return tokens;
 }
 
+std::u16string EspeakSpeechService::defaultOutputName(std::uint16_t language) {
+    return language == kChineseSimplified ? u"默认音频输出" : u"Default audio output";
+}
+
 std::optional<std::vector<SpeechToken>> EspeakSpeechService::outputTokens() {
-    std::vector<SpeechToken> tokens;
-    tokens.push_back({{{u"", u"Default audio output"}, {u"804", u"默认音频输出"}}});
+    const SpeechToken defaultOutput{
+        {{u"", defaultOutputName(kDefaultLanguage)},
+         {languageIdText(kChineseSimplified), defaultOutputName(kChineseSimplified)}}};
+    // The default token, then device d as token d + 1; device 0 is the default output again.
+    std::vector<SpeechToken> tokens{defaultOutput};
     for (const AudioOutputInfo& output : audioOutputs()) {
-        tokens.push_back({{{u"", utf8ToUtf16(output.name)}}});
+        tokens.push_back(output.name.empty() ? defaultOutput
+                                             : SpeechToken{{{u"", utf8ToUtf16(output.name)}}});
     }
     return tokens;
 }

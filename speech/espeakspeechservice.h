@@ -41,6 +41,8 @@ class EspeakSpeechService : public SpeechService {
     static Utterance readMarkup(std::u16string_view markup, int pitch);
     // Speaking rate -10..10 as espeak-ng words per minute (each step about 11.6 % faster).
     static int wordsPerMinute(int rate);
+    // The system's default output where the system gives it no name, in the interface language.
+    static std::u16string defaultOutputName(std::uint16_t language);
 
   private:
     struct Voice {

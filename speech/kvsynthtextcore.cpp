@@ -99,6 +99,8 @@ int CKVSynthTextCore::Init(void* window) {
     Uninit();
     m_window = window;
     SetNotify(nullptr, 0, 0);
+    // Before the engines start, so that their device choices count in the same list.
+    if (m_environment.audioOutputNames) m_outputNames = m_environment.audioOutputNames();
     for (int kind : {kKindIbmChinese, kKindViavoice, kKindSpeechService}) {
         Engine engine = createEngine(kind);
         if (!engine) continue;
@@ -152,16 +154,13 @@ void CKVSynthTextCore::Destroy() {
 }
 
 int CKVSynthTextCore::GetDeviceCount() {
-    if (!m_environment.audioOutputNames) return 0;
-    return static_cast<int>(m_environment.audioOutputNames().size());
+    return static_cast<int>(m_outputNames.size());
 }
 
 int CKVSynthTextCore::GetDeviceName(int device, char16_t* dst, int count, int* outLength) {
     if (!dst && !outLength) return 0;
-    if (!m_environment.audioOutputNames) return 0;
-    const std::vector<std::u16string> names = m_environment.audioOutputNames();
-    if (device < 0 || device >= static_cast<int>(names.size())) return 0;
-    const std::u16string& name = names[static_cast<std::size_t>(device)];
+    if (device < 0 || device >= static_cast<int>(m_outputNames.size())) return 0;
+    const std::u16string& name = m_outputNames[static_cast<std::size_t>(device)];
     if (outLength) *outLength = static_cast<int>(name.size());
     if (!dst) return 1;
     if (count <= 0) return 0;

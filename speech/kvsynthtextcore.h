@@ -66,6 +66,7 @@ enum VoiceKind : int { kKindIbmChinese = 1, kKindViavoice = 2, kKindSpeechServic
 // How the core reaches what lies outside it: engine adapters by kind, and the audio outputs.
 struct SpeechCoreEnvironment {
     std::function<std::unique_ptr<IKVSpeechVoice>(int kind)> createVoice;
+    // The names of the system's audio outputs, looked for now; device 0 is the default output.
     std::function<std::vector<std::u16string>()> audioOutputNames;
 };
 // Real engines and the system's audio outputs.
@@ -150,6 +151,9 @@ class CKVSynthTextCore : public IKVSynthText {
     mutable std::shared_mutex m_engineLock;
     CKVNotify m_notifyTarget;
     std::vector<VoiceEntry> m_voiceList;
+    // The audio outputs as the core found them when it started: device numbers count here, and
+    // neither asking for them nor speaking looks for devices again.
+    std::vector<std::u16string> m_outputNames;
     std::size_t m_enumPosition = kNoVoice;
     std::size_t m_currentVoice = kNoVoice;
     std::size_t m_englishVoice = kNoVoice;

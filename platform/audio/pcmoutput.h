@@ -28,7 +28,8 @@ class PcmOutput {
     // so that whatever it refers to can be freed afterwards.
     void setFinishedHandler(FinishedHandler handler);
 
-    // Output for the streams begun from now on: an index of audioOutputs(), -1 for the default.
+    // Output for the streams begun from now on: an index of audioOutputs(); 0, like -1, is the
+    // default output.
     void setOutput(int outputIndex);
 
     // Stops the current stream and starts a new one; 0 when no pipeline could be built.
