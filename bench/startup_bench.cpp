@@ -38,7 +38,11 @@ std::filesystem::path workFolder() {
 }
 
 void runProgram(benchmark::State& state, std::vector<std::string> arguments) {
-    setenv("TMPDIR", workFolder().c_str(), 1);
+    // A private runtime folder of its own keeps the single-instance guard apart from a running
+    // Wordfern.
+    std::filesystem::create_directories(workFolder() / "run");
+    std::filesystem::permissions(workFolder() / "run", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (workFolder() / "run").c_str(), 1);
     // On a display when there is one (scripts/bench provides Xvfb), else off screen.
     if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
