@@ -53,9 +53,10 @@ void deleteUser(std::string_view name) {
     deleteSetting("settings", "default");
 }
 
-UpdaterCommand updaterCommand(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& executable) {
-    return {programFolder / "update", {executable.filename().string(), "updated"}};
+UpdaterCommand updaterCommand(const std::filesystem::path& executable) {
+    return {updaterProgram(executable.parent_path()),
+            {executable.filename().string(), "updated"},
+            executable.parent_path()};
 }
 
 }  // namespace wf

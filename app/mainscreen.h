@@ -46,10 +46,11 @@ void deleteUser(std::string_view name);
 struct UpdaterCommand {
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    std::filesystem::path workingFolder;
 };
 
-// "update" beside the program with the program's own file name and "updated".
-UpdaterCommand updaterCommand(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& executable);
+// The updater that belongs to the running executable, with the executable's own file name and
+// "updated"; it runs in the executable's folder.
+UpdaterCommand updaterCommand(const std::filesystem::path& executable);
 
 }  // namespace wf

@@ -47,7 +47,10 @@ QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
 }  // namespace
 
 MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
-    : QMainWindow(parent), m_launcher(launcher), m_openWithShell(OpenWithShell) {
+    : QMainWindow(parent),
+      m_launcher(launcher),
+      m_openWithShell(OpenWithShell),
+      m_executable(QApplication::applicationFilePath().toStdString()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Wordfern");
     buildControls();
@@ -275,12 +278,12 @@ void MainWindow::openDocument(const char* fileName) {
 }
 
 void MainWindow::startUpdater() {
-    UpdaterCommand command =
-        updaterCommand(programFolder(), QApplication::applicationFilePath().toStdString());
+    const UpdaterCommand command = updaterCommand(m_executable);
     QStringList arguments;
     for (const std::string& argument : command.arguments) arguments << qt(argument);
     // Not waited for, and a missing updater is not worth a message.
-    QProcess::startDetached(qt(command.program.string()), arguments, qt(programFolder().string()));
+    QProcess::startDetached(qt(command.program.string()), arguments,
+                            qt(command.workingFolder.string()));
 }
 
 }  // namespace wf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -35,6 +36,7 @@ class MainWindow : public QMainWindow {
     void setShellOpener(std::function<bool(const std::string&)> opener) {
         m_openWithShell = std::move(opener);
     }
+    void setExecutable(std::filesystem::path executable) { m_executable = std::move(executable); }
 
     void playContent();
     void togglePause();
@@ -64,6 +66,7 @@ class MainWindow : public QMainWindow {
     MediaPlayerControl* m_mediaPlayer = nullptr;
     std::string m_contentAudio;
     std::function<bool(const std::string&)> m_openWithShell;
+    std::filesystem::path m_executable;
 };
 
 }  // namespace wf

@@ -96,10 +96,30 @@ TEST_F(MainScreenTest, DeleteWithAClassLeavingSchoolCleansSettingsOnly) {
     EXPECT_EQ(defaultUser(), "");
 }
 
-TEST(UpdaterCommand, ProgramBesideWithOwnNameAndUpdated) {
-    UpdaterCommand command = updaterCommand("/opt/wf", "/opt/wf/wordfern");
-    EXPECT_EQ(command.program, std::filesystem::path("/opt/wf/update"));
-    EXPECT_EQ(command.arguments, (std::vector<std::string>{"wordfern", "updated"}));
+class UpdaterCommandTest : public test::TempHome {};
+
+// The program folder (home()) has an "update" of its own; it is never the one started.
+TEST_F(UpdaterCommandTest, TheUpdaterComesWithTheExecutableNotWithTheProgramFolder) {
+    test::writeBytes(home() / "update", "decoy");
+    struct Case {
+        const char* executable;
+        std::vector<const char*> updaters;  // files that exist
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"portable/wordfern", {"portable/update"}, "portable/update"},
+        {"usr/bin/wordfern", {"usr/lib/wordfern/update"}, "usr/lib/wordfern/update"},
+        {"both/bin/wordfern", {"both/bin/update", "both/lib/wordfern/update"}, "both/bin/update"},
+        {"none/wordfern", {}, "none/update"},  // starting it fails quietly
+    };
+    const auto programs = home() / "programs";
+    for (const Case& c : cases) {
+        for (const char* updater : c.updaters) test::writeBytes(programs / updater, "#!/bin/sh\n");
+        UpdaterCommand command = updaterCommand(programs / c.executable);
+        EXPECT_EQ(command.program, programs / c.expected) << c.executable;
+        EXPECT_EQ(command.arguments, (std::vector<std::string>{"wordfern", "updated"}));
+        EXPECT_EQ(command.workingFolder, (programs / c.executable).parent_path());
+    }
 }
 
 class ShippedDataTest : public test::TempHome {};

@@ -317,17 +317,44 @@ class MainWindowTest : public QObject {
         // Without an updater nothing is reported and the window stays.
         action("检查更新")->trigger();
         QVERIFY(m_dialogs->shown().empty());
+    }
 
-        const auto updater = m_home / "update";
-        const auto record = m_home / "update-arguments.txt";
-        test::writeBytes(updater, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record.string() +
-                                      ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
-                                      record.string() + "\"\n");
-        std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
-        action("检查更新")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 20000);
-        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QCOMPARE(QString::fromStdString(test::readBytes(record)), self + "|updated|");
+    // The updater belongs to the program, not to the data folder that --home names: it is
+    // found beside the executable, or where an installation keeps its helper programs.
+    void updaterIsFoundWithTheProgramNotInTheHomeFolder() {
+        struct Layout {
+            const char* what;
+            const char* executable;
+            const char* updater;
+        };
+        const Layout layouts[] = {
+            {"beside the program", "portable/wordfern", "portable/update"},
+            {"installed", "usr/bin/wordfern", "usr/lib/wordfern/update"},
+        };
+        const auto programs = test::makeTempDir("wordfern-programs-");
+        // Writes the arguments it was given to RECORD, in one rename.
+        auto writeUpdater = [](const std::filesystem::path& updater,
+                               const std::filesystem::path& record) {
+            test::writeBytes(updater, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record.string() +
+                                          ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
+                                          record.string() + "\"\n");
+            std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+        };
+        const auto decoyRecord = m_home / "decoy-ran.txt";
+        writeUpdater(m_home / "update", decoyRecord);
+        load();
+        for (const Layout& layout : layouts) {
+            const auto record = programs / (std::string(layout.what) + ".txt");
+            writeUpdater(programs / layout.updater, record);
+            test::writeBytes(programs / layout.executable, "");
+            m_window->setExecutable(programs / layout.executable);
+            action("检查更新")->trigger();
+            QTRY_VERIFY2_WITH_TIMEOUT(std::filesystem::exists(record), layout.what, 20000);
+            QCOMPARE(QString::fromStdString(test::readBytes(record)), QString("wordfern|updated|"));
+        }
+        QVERIFY(!std::filesystem::exists(decoyRecord));
+        std::error_code ec;
+        std::filesystem::remove_all(programs, ec);
     }
 
     void playCommandsDriveTheMediaPlayer() {
