@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -63,8 +64,13 @@ class MainWindow : public QMainWindow {
     QComboBox* m_articleSources = nullptr;
     QPushButton* m_openSource = nullptr;
     QTreeWidget* m_articles = nullptr;
+    QAction* m_chatGroupItem = nullptr;
+    QAction* m_forumItem = nullptr;
     MediaPlayerControl* m_mediaPlayer = nullptr;
     std::string m_contentAudio;
+    // From data/services.ini, read at each rebuild; empty disables the menu item.
+    std::string m_chatGroupAddress;
+    std::string m_forumAddress;
     std::function<bool(const std::string&)> m_openWithShell;
     std::filesystem::path m_executable;
 };

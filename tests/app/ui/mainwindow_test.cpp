@@ -129,10 +129,9 @@ class MainWindowTest : public QObject {
         QVERIFY(!gst_is_initialized());
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QVERIFY(m_window->isVisible());
+        // No group number is named unless data/services.ini names one.
         QCOMPARE(welcome(),
-                 QString::fromUtf8("欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙，"
-                                   "对本软件有什么建议和意见请加群反馈\nWordfern:") +
-                     QString::fromUtf8(kFeedbackGroupNumber.data(), kFeedbackGroupNumber.size()));
+                 QString("欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙"));
         QVERIFY(!control<QPushButton>("按钮1")->isEnabled());
         QCOMPARE(control<QPushButton>("按钮1")->text(), QString("开始背单词"));
         QCOMPARE(control<QPushButton>("按钮2")->text(), QString("阅览"));
@@ -299,21 +298,56 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window);
     }
 
-    void aboutMenuOpensDocumentsAddressesAndTheUpdater() {
-        load();
-        std::vector<std::string> opened;
-        m_window->setShellOpener([&](const std::string& target) {
-            opened.push_back(target);
-            return false;
-        });
-        action("说明文档")->trigger();
-        action("更新日志")->trigger();
-        action("加入QQ群")->trigger();
-        action("打开在Lanternhall的页面")->trigger();
-        QCOMPARE(opened, (std::vector<std::string>{
-                             (m_home / "说明.txt").string(), (m_home / "更新日志.txt").string(),
-                             std::string(kChatGroupAddress), std::string(kForumThreadAddress)}));
+    // The web items and the feedback group come from data/services.ini. What it leaves empty is
+    // disabled or left out, so nobody is sent to an address or a group that nobody keeps.
+    void aboutMenuOpensDocumentsAndTheConfiguredAddresses() {
+        struct Case {
+            const char* what;
+            std::optional<std::string> services;  // data/services.ini
+            QString chatGroup;                    // what 加入QQ群 opens; empty: disabled
+            QString forum;
+            QString greetingEnd;  // after the invitation to register
+        };
+        const Case cases[] = {
+            {"no services file", std::nullopt, {}, {}, {}},
+            {"as shipped",
+             test::readBytes(std::filesystem::path(WF_SOURCE_DIR) / "data" / "services.ini"),
+             {},
+             {},
+             {}},
+            {"configured",
+             "[chat_group]\r\naddress=https://chat.example/join?g=1\r\nnumber=123456\r\n"
+             "[forum]\r\naddress=https://forum.example/t/1/\r\n",
+             "https://chat.example/join?g=1", "https://forum.example/t/1/",
+             "，对本软件有什么建议和意见请加群反馈\nWordfern:123456"},
+        };
+        for (const Case& c : cases) {
+            std::filesystem::remove_all(m_home / "data");
+            if (c.services) test::writeBytes(m_home / "data" / "services.ini", *c.services);
+            load();
+            QCOMPARE(welcome(), "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙" +
+                                    c.greetingEnd);
+            std::vector<std::string> opened;
+            m_window->setShellOpener([&](const std::string& target) {
+                opened.push_back(target);
+                return false;
+            });
+            QCOMPARE(action("加入QQ群")->isEnabled(), !c.chatGroup.isEmpty());
+            QCOMPARE(action("打开在Lanternhall的页面")->isEnabled(), !c.forum.isEmpty());
+            for (const char* item :
+                 {"说明文档", "更新日志", "加入QQ群", "打开在Lanternhall的页面"}) {
+                action(item)->trigger();
+            }
+            std::vector<std::string> expected{(m_home / "说明.txt").string(),
+                                              (m_home / "更新日志.txt").string()};
+            for (const QString& address : {c.chatGroup, c.forum}) {
+                if (!address.isEmpty()) expected.push_back(address.toStdString());
+            }
+            QVERIFY2(opened == expected, c.what);
+            delete m_window.data();
+        }
 
+        load();
         // Without an updater nothing is reported and the window stays.
         action("检查更新")->trigger();
         QVERIFY(m_dialogs->shown().empty());
