@@ -11,6 +11,7 @@
 #include "app/programfolder.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    wf::installQtChineseTranslations(app);  // without them the buttons stay in English
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;

@@ -8,18 +8,22 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "app/mainscreen.h"
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "app/ui/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
@@ -434,6 +438,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(aliveAfterHandover);
         QVERIFY(!m_window);
+    }
+
+    void standardButtonsSpeakChinese() {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFileInfo::exists(folder + "/qtbase_zh_CN.qm")) {
+            QSKIP(
+                qPrintable("Qt's Chinese translations are not installed (package "
+                           "qt6-translations-l10n, no qtbase_zh_CN.qm in " +
+                           folder + ")"));
+        }
+        QTranslator* translator = installQtChineseTranslations(*qApp);
+        QVERIFY(translator);
+        QMessageBox box(QMessageBox::Question, "Wordfern", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        const QPair<QMessageBox::StandardButton, QString> buttons[] = {
+            {QMessageBox::Yes, "是"},
+            {QMessageBox::No, "否"},
+            {QMessageBox::Ok, "确定"},
+            {QMessageBox::Cancel, "取消"},
+        };
+        for (const auto& [button, text] : buttons) {
+            QVERIFY2(box.button(button)->text().startsWith(text),
+                     qPrintable(box.button(button)->text()));
+        }
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
     }
 
     void laterStartActivatesTheVisibleWindowOfTheSameProgram() {
