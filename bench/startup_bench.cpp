@@ -30,8 +30,11 @@ std::filesystem::path workFolder() {
                    "\r\ngrade=3.12\r\nstudy=2.1\r\nwords=20\r\n";
         }
         wf::writeFileAtomically(dir / "home" / "sc.ini", wf::encodeGb18030(ini));
-        // The program needs no data/ to start; an empty one keeps it from copying any.
+        // The program needs no data/ to start; one stamped with the shipped version keeps it
+        // from copying any, as at every start after the first.
         std::filesystem::create_directories(dir / "home" / "data");
+        std::filesystem::copy_file(WF_SHIPPED_MANIFEST, dir / "home" / "data" / "manifest.sha256",
+                                   std::filesystem::copy_options::overwrite_existing);
         return dir;
     }();
     return folder;

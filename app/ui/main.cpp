@@ -15,6 +15,7 @@
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
+#include "platform/notifier.h"
 #include "platform/qt/qtdialogs.h"
 
 namespace {
@@ -86,8 +87,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path exeFolder = wf::executableFolder();
     wf::setProgramFolder(
         wf::resolveProgramFolder(options.home, std::getenv("WORDFERN_HOME"), exeFolder));
-    wf::installShippedData(wf::programFolder(), wf::shippedDataFolders(exeFolder));
-    wf::installShippedDocuments(wf::programFolder(), wf::shippedDocumentFolders(exeFolder));
+    // What the update has to tell (files the user changed and kept) waits for the main window.
+    wf::RecordingNotifier shippedNews;
+    const wf::ShippedFilesUpdate shipped =
+        wf::updateShippedFiles(wf::programFolder(), wf::shippedDataFolders(exeFolder),
+                               wf::shippedDocumentFolders(exeFolder), shippedNews);
+    for (const std::string& path : shipped.failed) {
+        std::fprintf(stderr, "wordfern: could not install the shipped %s\n", path.c_str());
+    }
 
     wf::QtDialogs dialogs;
     wf::WindowLauncher launcher(dialogs);
@@ -99,5 +106,10 @@ int main(int argc, char** argv) {
     QuitWhenPainted quitWhenPainted;
     wf::MainWindow* window = launcher.loadMainWindow();
     if (options.quitWhenShown) window->installEventFilter(&quitWhenPainted);
+    QTimer::singleShot(0, &app, [&dialogs, &shippedNews] {
+        for (const auto& news : shippedNews.messages()) {
+            dialogs.message(news.text, news.title, news.icon);
+        }
+    });
     return app.exec();
 }

@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <map>
 
 #include "tests/support/testsupport.h"
 
@@ -125,6 +127,69 @@ class StartupTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(
             QString::fromStdString(test::readBytes(m_dir / "home" / "说明.txt")), QString("manual"),
             30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+    }
+
+    // A program folder filled by an earlier version gets the corrected shipped files; what the
+    // user changed or added, school/ and sc.ini stay as they are.
+    void aNewerShippedVersionReachesAFilledProgramFolder() {
+        auto sha = [](std::string_view bytes) {
+            return QCryptographicHash::hash(QByteArrayView(bytes.data(), bytes.size()),
+                                            QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
+        };
+        const auto bin = m_dir / "bin";
+        const auto data = m_dir / "home" / "data";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(WF_WORDFERN_EXE, bin / "wordfern");
+        // Shipped now: version 2.
+        const std::map<std::string, std::string> shipped = {
+            {"data/word class.dat", "n.---名词\r\nv.---动词"},
+            {"data/address.dat", "new lists"},
+            {"data/tt.dat", "apple---苹果"},
+            {"data/music/later.mp3", "music"},
+            {"说明.txt", "manual 2"},
+        };
+        std::string manifest = "version 2\n";
+        for (const auto& [path, bytes] : shipped) {
+            test::writeBytes(bin / path, bytes);
+            manifest += sha(bytes) + "  " + path + "\n";
+        }
+        manifest += "earlier " + sha("apple---苹果 v0") + "  data/tt.dat\n";
+        test::writeBytes(bin / "data" / "manifest.sha256", manifest);
+        // The program folder as version 1 left it, then used.
+        test::writeBytes(data / "manifest.sha256", "version 1\n" + sha("n.---名词") +
+                                                       "  data/word class.dat\n" +
+                                                       sha("old lists") + "  data/address.dat\n" +
+                                                       sha("manual 1") + "  说明.txt\n");
+        test::writeBytes(data / "word class.dat", "n.---名词");  // as shipped in 1
+        test::writeBytes(data / "address.dat", "我的词库---http://example.org/?p=");  // edited
+        test::writeBytes(data / "tt.dat", "apple---苹果 v0");  // as shipped before 1
+        test::writeBytes(data / "mine.dat", "mine");           // the user's own
+        test::writeBytes(m_dir / "home" / "说明.txt", "manual 1");
+        test::writeBytes(m_dir / "home" / "sc.ini", "[settings]\r\n");
+        test::writeBytes(m_dir / "home" / "school" / "cet4" / "unit1" / "unit1.xml", "x");
+
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.start(QString::fromStdString((bin / "wordfern").string()), home());
+        QVERIFY(program.waitForStarted(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(test::readBytes(data / "manifest.sha256")),
+                                  QString::fromStdString(manifest), 30000);
+        for (const char* path :
+             {"data/word class.dat", "data/tt.dat", "data/music/later.mp3", "说明.txt"}) {
+            QCOMPARE(QString::fromStdString(test::readBytes(m_dir / "home" / path)),
+                     QString::fromStdString(shipped.at(path)));
+        }
+        QCOMPARE(QString::fromStdString(test::readBytes(data / "address.dat")),
+                 QString("我的词库---http://example.org/?p="));
+        QCOMPARE(QString::fromStdString(test::readBytes(data / "mine.dat")), QString("mine"));
+        QCOMPARE(QString::fromStdString(test::readBytes(m_dir / "home" / "sc.ini")),
+                 QString("[settings]\r\n"));
+        QVERIFY(
+            std::filesystem::exists(m_dir / "home" / "school" / "cet4" / "unit1" / "unit1.xml"));
         program.terminate();
         QVERIFY(program.waitForFinished(30000));
     }
