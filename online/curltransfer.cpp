@@ -135,7 +135,7 @@ std::string escapeUrlBytes(std::string_view url) {
     out.reserve(url.size());
     for (char ch : url) {
         auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) {
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];

@@ -54,7 +54,8 @@ class CurlTransfer {
     bool m_headersComplete = false;
 };
 
-// An address libcurl accepts: blanks, control and non-ASCII bytes percent-encoded.
+// An address libcurl accepts: blanks, control and non-ASCII bytes percent-encoded, and "#",
+// which would otherwise cut the address short ("C#" is a word, not a fragment).
 std::string escapeUrlBytes(std::string_view url);
 
 }  // namespace wf

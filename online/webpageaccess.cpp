@@ -235,9 +235,8 @@ std::string UrlPath(std::string_view url) {
     long long pos = host.empty() ? -1 : findText(url, host, from, true);
     if (pos < 0) return "/";
     std::string_view rest = url.substr(static_cast<std::size_t>(pos - 1) + host.size());
-    rest = rest.substr(0, rest.find('#'));  // a fragment never travels
     if (rest.empty()) return "/";
-    if (rest.front() == '?') return "/" + std::string(rest);
+    if (rest.front() == '?' || rest.front() == '#') return "/" + std::string(rest);
     return std::string(rest);
 }
 
@@ -348,7 +347,8 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
     } else if (block.find("Accept:") == std::string::npos) {
         block += "\r\nAccept: */*";
     }
-    if (block.find("Referer:") == std::string::npos) block += "\r\nReferer: " + url;
+    // The address as it travels: percent-encoded.
+    if (block.find("Referer:") == std::string::npos) block += "\r\nReferer: " + escapeUrlBytes(url);
     if (block.find("Accept-Language:") == std::string::npos) block += "\r\nAccept-Language: zh-cn";
     if (method == 1 && block.find("Content-Type:") == std::string::npos) {
         block += "\r\nContent-Type: application/x-www-form-urlencoded";

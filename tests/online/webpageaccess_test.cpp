@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "online/services.h"
 #include "online/winhttppageaccess.h"
 #include "platform/profile.h"
@@ -58,6 +60,29 @@ TEST_F(WebPageAccessTest, BlanksAndNonAsciiInTheAddressTravelPercentEncoded) {
     EXPECT_EQ(server.lastRequest().target, "/a%20b/%E4%BD%A0?q=%E5%A5%BD%20x");
     WinHttpRequest request;
     EXPECT_EQ(WinHttpPageAccess(server.url("/a b/你"), request), "found");
+}
+
+TEST_F(WebPageAccessTest, AHashInTheAddressIsKeptAndTravelsAsPercent23) {
+    server.on("/c#/x", Reply{200, "found"});
+    const std::string url = server.url("/c#/x?q=C#");
+    struct Fetch {
+        const char* name;
+        std::function<std::string()> fetch;
+    } fetches[] = {
+        {"WebPageAccess", [&] { return WebPageAccess(url); }},
+        {"WinHttpPageAccess", [&] { return WinHttpPageAccess(url); }},
+        {"httpGetBytes", [&] { return httpGetBytes(url); }},
+        {"UrlExists", [&] { return std::string(UrlExists(url) ? "found" : ""); }},
+    };
+    for (const Fetch& f : fetches) {
+        server.clearRequests();
+        EXPECT_EQ(f.fetch(), "found") << f.name;
+        EXPECT_EQ(server.lastRequest().target, "/c%23/x?q=C%23") << f.name;
+    }
+    WebPageRequest request;
+    WebPageAccess(url, request);
+    EXPECT_NE(request.extraHeaders.find("Referer: " + server.url("/c%23/x?q=C%23")),
+              std::string::npos);
 }
 
 TEST_F(WebPageAccessTest, PostAddsTheFormTypeAndPutSendsItsBodyWithoutOne) {
@@ -274,8 +299,9 @@ TEST(UrlParts, HostPortAndPath) {
         {"https://Example.COM", "example.com", 443, "/"},
         {"http://host:8080/a?b=1", "host", 8080, "/a?b=1"},
         {"server1", "server1", 80, "/"},
-        {"HTTP://Host/Path/To?Q=A#frag", "host", 80, "/Path/To?Q=A"},
+        {"HTTP://Host/Path/To?Q=A#frag", "host", 80, "/Path/To?Q=A#frag"},
         {"http://h?q=1", "h", 80, "/?q=1"},
+        {"http://h#c", "h", 80, "/#c"},
         {"https://h:8443", "h", 8443, "/"},
     };
     for (const Case& c : cases) {
