@@ -61,7 +61,7 @@ bool PackedRecord::addField(std::string_view name, std::size_t width, std::strin
         return false;
     }
     unsigned char* at = m_block.data() + m_end;
-    std::memcpy(at, initial.data(), std::min(initial.size(), width));
+    if (!initial.empty()) std::memcpy(at, initial.data(), std::min(initial.size(), width));
     std::memset(at + width, m_settings.padding, padded - width);
     m_end = needed;
     return true;
@@ -76,7 +76,9 @@ std::optional<std::string> PackedRecord::read(std::string_view name) const {
 bool PackedRecord::write(std::string_view name, std::string_view bytes) {
     const Field* f = find(name);
     if (!f) return false;
-    std::memcpy(m_block.data() + f->offset, bytes.data(), std::min(bytes.size(), f->width));
+    if (!bytes.empty()) {
+        std::memcpy(m_block.data() + f->offset, bytes.data(), std::min(bytes.size(), f->width));
+    }
     return true;
 }
 

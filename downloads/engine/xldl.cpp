@@ -177,6 +177,12 @@ class Transfer {
         CURLcode code = curl_easy_perform(m_curl);
         long status = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t speed = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_SPEED_DOWNLOAD_T, &speed);
+        {
+            std::lock_guard lock(m_task.mutex);
+            m_task.progress.speed = speed;
+        }
         if (code == CURLE_RANGE_ERROR || status == 416) m_rangeRefused = true;
         if (m_httpError) return fail(static_cast<int>(m_httpError));
         if (m_fileError) return fail(XL_FAIL_FILE);
@@ -317,7 +323,6 @@ void runTask(const std::shared_ptr<Task>& task) {
         if (p.failCode == 0) p.failCode = XL_FAIL_FILE;
         p.stat = XL_STAT_FAILED;
     }
-    p.speed = 0;
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(XldlTest, AWholeFileArrivesUnderItsName) {
     EXPECT_EQ(info.nTotalSize(), 20000);
     EXPECT_EQ(info.nTotalDownload(), 20000);
     EXPECT_EQ(info.fPercent(), 1.0f);
+    EXPECT_GT(info.nSpeed(), 0);
     EXPECT_TRUE(info.bIsOriginUsable());
     EXPECT_TRUE(test::readBytes(m_folder / "unit1.mp3") == body);
     EXPECT_FALSE(std::filesystem::exists(m_folder / "unit1.mp3.part"));

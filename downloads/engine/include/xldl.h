@@ -53,7 +53,7 @@ int XL_StartTask(uint32_t task);
 
 /* Fills the information record with the task's state: stat, fail_code, szFilename, nTotalSize
  * (0 while unknown), nTotalDownload, fPercent (0 to 1), nSrcTotal, nSrcUsing, nSpeed (bytes per
- * second) and bIsOriginUsable; every other byte is zero. Returns 1, or 0 for an unknown handle or
+ * second, the transfer's average; it stays when the task has ended) and bIsOriginUsable; every other byte is zero. Returns 1, or 0 for an unknown handle or
  * a missing record, leaving the record as it was. */
 int XL_QueryTaskInfoEx(uint32_t task, void* taskInfo);
 
