@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -217,6 +218,41 @@ TEST_F(Pronunciation, StartingAWordStopsThePreviousOne) {
     EXPECT_EQ(done, Strings{"apple"});
     EXPECT_FALSE(std::filesystem::exists(m_cache));
     EXPECT_EQ(test::readBytes(second), m_recording);
+}
+
+TEST_F(Pronunciation, TheThinkTimeMusicLoopsUntilTheTimeIsUp) {
+    const auto data = std::filesystem::path(WF_SOURCE_DIR) / "data";
+    const std::string music = (data / "music" / "later.mp3").string();
+    setenv("WORDFERN_AUDIO_SINK", "fakesink sync=true", 1);  // plays in real time, seconds long
+    startThinkMusic(data);
+    const auto sent = [] { return mciInterpreter().recordedCommands(); };
+    const auto has = [&](const std::string& command) {
+        const Strings commands = sent();
+        return std::find(commands.begin(), commands.end(), command) != commands.end();
+    };
+    EXPECT_TRUE(has("open \"" + music + "\" alias Wordfern_later"));
+    mciInterpreter().clearRecordedCommands();
+    keepThinkMusicPlaying(data);
+    EXPECT_FALSE(has("play Wordfern_later")) << "still playing";
+
+    mciInterpreter().send("seek Wordfern_later to end");
+    ASSERT_TRUE(test::eventually([] {
+        const int length = mciLength(kThinkMusicAlias);
+        return length > 0 && mciPosition(kThinkMusicAlias) == length;
+    }));
+    keepThinkMusicPlaying(data);
+    EXPECT_TRUE(has("play Wordfern_later")) << "played again from the start";
+    stopThinkMusic();
+    EXPECT_TRUE(has("close Wordfern_later"));
+}
+
+TEST_F(Pronunciation, OutsideLearnTheRecordingPlaysUnderItsOwnAlias) {
+    const std::string mp3 = shippedWord(100).string();
+    EXPECT_TRUE(playRecordedPronunciation(mp3));
+    const Strings commands = mciInterpreter().recordedCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "open \"" + mp3 + "\" alias 背单词_"),
+              commands.end());
+    EXPECT_FALSE(playRecordedPronunciation(""));
 }
 
 TEST(Recordings, SizesCountInWholeKilobytesRoundedUp) {
