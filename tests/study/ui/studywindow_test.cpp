@@ -239,10 +239,20 @@ class StudyWindowTest : public QObject {
     }
 
     void speechKeysWorkOnlyInLearn() {
-        prepare({word("apple", "苹果")}, 1);
+        WordEntry apple = word("apple", "苹果");
+        apple.wc = "n. a round fruit";
+        prepare({apple}, 1);
         open();
         QTRY_VERIFY(spoken() == 1);  // the word has no recording: it is said
         m_window->waitForWorkers();
+        m_speech->clear();
+        // F2 reads the selected row, every other time with a pause at each blank.
+        list()->setCurrentRow(2);
+        QTest::keyClick(list(), Qt::Key_F2);
+        QTest::keyClick(list(), Qt::Key_F2);
+        QCOMPARE(m_speech->calls("speak:"),
+                 (Strings{"speak:n.,a,round,fruit", "speak:n. a round fruit"}));
+        list()->setCurrentRow(0);
         m_speech->clear();
         QTest::keyClick(list(), Qt::Key_F9);
         QTest::keyClick(list(), Qt::Key_F10);
