@@ -221,13 +221,15 @@ TEST_F(Pronunciation, StartingAWordStopsThePreviousOne) {
 }
 
 TEST_F(Pronunciation, TheThinkTimeMusicLoopsUntilTheTimeIsUp) {
-    const auto data = std::filesystem::path(WF_SOURCE_DIR) / "data";
+    // A short piece in place of the shipped music, played in real time.
+    const auto data = home() / "data";
+    std::filesystem::create_directories(data / "music");
     const std::string music = (data / "music" / "later.mp3").string();
-    setenv("WORDFERN_AUDIO_SINK", "fakesink sync=true", 1);  // plays in real time, seconds long
+    test::encodeMp3(music, 40);  // 1 s
+    setenv("WORDFERN_AUDIO_SINK", "fakesink sync=true", 1);
     startThinkMusic(data);
-    const auto sent = [] { return mciInterpreter().recordedCommands(); };
-    const auto has = [&](const std::string& command) {
-        const Strings commands = sent();
+    const auto has = [](const std::string& command) {
+        const Strings commands = mciInterpreter().recordedCommands();
         return std::find(commands.begin(), commands.end(), command) != commands.end();
     };
     EXPECT_TRUE(has("open \"" + music + "\" alias Wordfern_later"));
@@ -235,7 +237,6 @@ TEST_F(Pronunciation, TheThinkTimeMusicLoopsUntilTheTimeIsUp) {
     keepThinkMusicPlaying(data);
     EXPECT_FALSE(has("play Wordfern_later")) << "still playing";
 
-    mciInterpreter().send("seek Wordfern_later to end");
     ASSERT_TRUE(test::eventually([] {
         const int length = mciLength(kThinkMusicAlias);
         return length > 0 && mciPosition(kThinkMusicAlias) == length;
