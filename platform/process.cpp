@@ -14,9 +14,9 @@ ProcessResult runProcess(const std::filesystem::path& program,
                          std::stop_token stop, std::chrono::milliseconds timeout) {
     ProcessResult result;
     if (stop.stop_requested()) return result;
+    // Standard input is /dev/null: a helper never waits for the user.
     GSubprocessLauncher* launcher = g_subprocess_launcher_new(
-        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE |
-                         G_SUBPROCESS_FLAGS_STDIN_INHERIT));
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
     for (const auto& [name, value] : environment) {
         g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
     }
