@@ -12,11 +12,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/programfolder.h"
 #include "app/settings.h"
 #include "platform/audio/gstreamer.h"
+#include "platform/audio/mediaplayer.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
 #include "study/speechrecorder.h"
@@ -44,12 +46,13 @@ double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-// A sink that notes when a recording's first buffer is rendered (played, in real time); the
-// study window's cues, which are no recordings, are left out.
+// A sink that notes when the first buffer of the expected recording is rendered (played, in
+// real time); the cues and the previous word's recording are left out.
 std::mutex g_mutex;
 std::condition_variable g_arrived;
 bool g_firstBuffer = true;
 Clock::time_point g_firstBufferAt;
+std::string g_expectedUri;
 
 struct BenchSink {
     GstBaseSink parent;
@@ -58,17 +61,23 @@ struct BenchSinkClass {
     GstBaseSinkClass parent;
 };
 
-bool insidePlaybin(GstObject* object) {
+// The address the playbin around the sink plays, empty for other pipelines.
+std::string playedUri(GstObject* object) {
     for (GstObject* o = object; o; o = GST_OBJECT_PARENT(o)) {
-        if (std::string_view(G_OBJECT_TYPE_NAME(o)).starts_with("GstPlayBin")) return true;
+        if (!std::string_view(G_OBJECT_TYPE_NAME(o)).starts_with("GstPlayBin")) continue;
+        gchar* uri = nullptr;
+        g_object_get(o, "current-uri", &uri, nullptr);
+        std::string text = uri ? uri : "";
+        g_free(uri);
+        return text;
     }
-    return false;
+    return {};
 }
 
 GstFlowReturn renderBuffer(GstBaseSink* sink, GstBuffer*) {
-    if (!insidePlaybin(GST_OBJECT(sink))) return GST_FLOW_OK;
+    const std::string uri = playedUri(GST_OBJECT(sink));
     std::lock_guard lock(g_mutex);
-    if (!g_firstBuffer) {
+    if (!g_firstBuffer && uri == g_expectedUri) {
         g_firstBuffer = true;
         g_firstBufferAt = Clock::now();
         g_arrived.notify_all();
@@ -164,8 +173,10 @@ void BM_NextToFirstRecordingBuffer(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         {
+            const int next = fixture.window->cycle().progress().position + 1;
             std::lock_guard lock(g_mutex);
             g_firstBuffer = false;
+            g_expectedUri = wf::mediaUri(wf::recordingPath("L", 1, next).string());
         }
         const auto start = Clock::now();
         fixture.window->next();
