@@ -24,7 +24,9 @@ constexpr const char* kUsage =
     "Usage: wordfern [--home DIR] [--version] [--help]\n"
     "\n"
     "  --home DIR          use DIR as the program folder (sc.ini, school/, data/, temp/);\n"
-    "                      default: $WORDFERN_HOME, else the folder of this program\n"
+    "                      default: $WORDFERN_HOME, else the folder of this program, or\n"
+    "                      for an installed program $XDG_DATA_HOME/wordfern\n"
+    "                      (by default ~/.local/share/wordfern)\n"
     "  --quit-when-shown   leave as soon as the main window is on screen (start-up timing)\n"
     "  --version           print the version and exit\n"
     "  --help              print this text and exit\n";
@@ -84,8 +86,18 @@ int main(int argc, char** argv) {
     wf::EnsureSingleInstance(guard, executableName);
 
     const std::filesystem::path exeFolder = wf::executableFolder();
-    wf::setProgramFolder(
-        wf::resolveProgramFolder(options.home, std::getenv("WORDFERN_HOME"), exeFolder));
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        options.home, std::getenv("WORDFERN_HOME"), exeFolder, wf::userProgramFolder());
+    if (folder.empty()) {
+        // Installed, and no home folder to keep this user's data in: the system folder is no
+        // place for it.
+        std::fputs("wordfern: no program folder: HOME is not set; give --home DIR\n", stderr);
+        wf::QtDialogs().message(
+            "找不到你的主文件夹（HOME），无法保存学习数据。请用 --home 指定程序文件夹。",
+            "Wordfern", wf::Icon::Error);
+        return 1;
+    }
+    wf::setProgramFolder(folder);
     wf::installShippedData(wf::programFolder(), wf::shippedDataFolders(exeFolder));
     wf::installShippedDocuments(wf::programFolder(), wf::shippedDocumentFolders(exeFolder));
 
