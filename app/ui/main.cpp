@@ -1,6 +1,7 @@
 // Wordfern: start-up. Options that only print run before any window or guard exists.
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The desktop entry and the window's own icon: what the task bar and window list show.
+    QGuiApplication::setDesktopFileName("wordfern");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addFile(QString(":/wordfern/wordfern-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;
