@@ -13,9 +13,11 @@
 #include "app/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
+#include "platform/notifier.h"
 #include "platform/qt/guithreadnotifier.h"
 #include "platform/qt/qtdialogs.h"
 
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         icon.addFile(QString(":/wordfern/wordfern-%1.png").arg(size), QSize(size, size));
     }
     QApplication::setWindowIcon(icon);
+    wf::installQtChineseTranslations(app);  // without them the buttons stay in English
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;
@@ -106,8 +109,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     wf::setProgramFolder(folder);
-    wf::installShippedData(wf::programFolder(), wf::shippedDataFolders(exeFolder));
-    wf::installShippedDocuments(wf::programFolder(), wf::shippedDocumentFolders(exeFolder));
+    // What the update has to tell (files the user changed and kept) waits for the main window.
+    wf::RecordingNotifier shippedNews;
+    const wf::ShippedFilesUpdate shipped =
+        wf::updateShippedFiles(wf::programFolder(), wf::shippedDataFolders(exeFolder),
+                               wf::shippedDocumentFolders(exeFolder), shippedNews);
+    for (const std::string& path : shipped.failed) {
+        std::fprintf(stderr, "wordfern: could not install the shipped %s\n", path.c_str());
+    }
 
     wf::QtDialogs dialogs;
     wf::GuiThreadNotifier settingsFailures(dialogs);
@@ -121,6 +130,11 @@ int main(int argc, char** argv) {
     QuitWhenPainted quitWhenPainted;
     wf::MainWindow* window = launcher.loadMainWindow();
     if (options.quitWhenShown) window->installEventFilter(&quitWhenPainted);
+    QTimer::singleShot(0, &app, [&dialogs, &shippedNews] {
+        for (const auto& news : shippedNews.messages()) {
+            dialogs.message(news.text, news.title, news.icon);
+        }
+    });
     const int status = app.exec();
     wf::setSettingsFailureNotifier(nullptr);
     return status;
