@@ -37,7 +37,7 @@ dpkg-deb -x "$deb" "$scratch/root"
 check_tree "$scratch/root/usr" "$source"
 desktop-file-validate "$scratch/root/usr/share/applications/wordfern.desktop" ||
     fail "desktop-file-validate"
-appstreamcli validate --no-net "$scratch"/root/usr/share/metainfo/*.metainfo.xml ||
-    fail "appstreamcli validate"
+# The AppStream data, with the desktop entry and icon it names.
+appstreamcli validate-tree --no-net "$scratch/root" || fail "appstreamcli validate-tree"
 check_runs "$scratch/root/usr" "$source" "$version" "$scratch"
 echo "package test passed"
