@@ -43,7 +43,9 @@ constexpr const char* kProgressHelp =
     "\n"
     "Prints the progress record of user SECTION from sc.ini as one JSON object with the keys\n"
     "className, unit, position, phase, counter and dailyWords. Without SECTION the default user\n"
-    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program.\n";
+    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program, or\n"
+    "for an installed program the user's own folder ($XDG_DATA_HOME/wordfern, by default\n"
+    "~/.local/share/wordfern).\n";
 
 constexpr const char* kExportHelp =
     "Usage: wordfern-cli export FILE [--format tsv|csv]\n"
@@ -141,7 +143,13 @@ int runProgress(const std::vector<std::string>& args) {
             return usageError("more than one SECTION", kProgressHelp);
         }
     }
-    wf::setProgramFolder(wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), wf::executableFolder()));
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        home, std::getenv("WORDFERN_HOME"), wf::executableFolder(), wf::userProgramFolder());
+    if (folder.empty()) {
+        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
+        return 1;
+    }
+    wf::setProgramFolder(folder);
     if (!section) section = wf::defaultUser();
     if (section->empty()) {
         std::cerr << "wordfern-cli: no SECTION given and no default user in "
