@@ -121,8 +121,13 @@ std::optional<int> parse(const std::vector<std::string>& args, const char* help,
         for (const std::string& v : listenValues) known = known || *options.listen == v;
         if (!known) return usage("--listen takes one of its listed values", help);
     }
-    setProgramFolder(
-        resolveProgramFolder(options.home, std::getenv("WORDFERN_HOME"), executableFolder()));
+    const std::filesystem::path folder = resolveProgramFolder(
+        options.home, std::getenv("WORDFERN_HOME"), executableFolder(), userProgramFolder());
+    if (folder.empty()) {
+        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
+        return 1;
+    }
+    setProgramFolder(folder);
     return std::nullopt;
 }
 

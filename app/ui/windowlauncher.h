@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -11,13 +12,16 @@ namespace wf {
 
 class Dialogs;
 class MainWindow;
+class StudyWindow;
+class VoiceWindow;
+struct LearnServices;
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
 
 class WindowLauncher {
   public:
-    explicit WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
-    virtual ~WindowLauncher() = default;
+    explicit WindowLauncher(Dialogs& dialogs);
+    virtual ~WindowLauncher();
 
     // Loads a new main window, modeless and without an owner, and shows it.
     MainWindow* loadMainWindow();
@@ -29,13 +33,24 @@ class WindowLauncher {
 
     Dialogs& dialogs() { return m_dialogs; }
 
+    // The speech library, voice profiles, lookups and network the study and voice windows
+    // share; the program's own unless others were set (tests).
+    LearnServices& learnServices();
+    void setLearnServices(std::unique_ptr<LearnServices> services);
+
     // Workers that go on after their window closed; asked to stop and joined when the launcher
     // goes, at the end of the program.
     void keepWorker(std::jthread worker);
 
   private:
+    bool openStudy();
+    bool openVoice();
+
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
+    std::unique_ptr<LearnServices> m_learnServices;
+    QPointer<StudyWindow> m_studyWindow;
+    QPointer<VoiceWindow> m_voiceWindow;
     std::vector<std::jthread> m_workers;
 };
 
