@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "online/translationengine.h"
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
 #include "platform/codec.h"
+#include "platform/notifier.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -25,6 +28,7 @@ constexpr const char* kUsage =
     "  progress [--home DIR] [SECTION]  print the study progress of a user\n"
     "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet programs\n"
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
+    "  lookup [OPTIONS] ENGINE TEXT     look TEXT up with one of the translation engines\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -67,6 +71,18 @@ constexpr const char* kFetchHelp =
     "  --show-headers   write the answer's header block and the returned cookies to standard\n"
     "                   error (with --winhttp also its status and redirect target)\n"
     "Exits with 0 whatever the HTTP status, 1 when no answer came, 2 on bad arguments.\n";
+
+constexpr const char* kLookupHelp =
+    "Usage: wordfern-cli lookup [--home DIR] [--direction 0|1|2] ENGINE TEXT\n"
+    "\n"
+    "Looks TEXT up with one engine of the translation window and prints its answer (UTF-8).\n"
+    "ENGINE is one of baidu, google, kekenet, iciba, examples, grammar, local (the offline\n"
+    "dictionary, no network needed). The service addresses and credentials come from\n"
+    "data/services.ini of the program folder: DIR, else $WORDFERN_HOME, else the folder of\n"
+    "this program.\n"
+    "  --direction N    0 automatic (default), 1 English to Chinese, 2 Chinese to English\n"
+    "Exits with 0 when the engine answered, 1 when it answered nothing (the reason goes to\n"
+    "standard error), 2 on bad arguments.\n";
 
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
@@ -308,6 +324,57 @@ int runFetch(const std::vector<std::string>& args) {
     return 0;
 }
 
+int runLookup(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kLookupHelp;
+        return 0;
+    }
+    std::optional<std::string> home;
+    int direction = 0;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder", kLookupHelp);
+            home = args[++i];
+        } else if (a == "--direction") {
+            if (i + 1 >= args.size() || args[i + 1].size() != 1 || args[i + 1][0] < '0' ||
+                args[i + 1][0] > '2') {
+                return usageError("--direction needs 0, 1 or 2", kLookupHelp);
+            }
+            direction = args[++i][0] - '0';
+        } else if (a.rfind("--", 0) == 0) {
+            return usageError("unknown option " + a, kLookupHelp);
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.size() != 2) return usageError("lookup needs an ENGINE and a TEXT", kLookupHelp);
+    wf::setProgramFolder(
+        wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), wf::executableFolder()));
+    std::unique_ptr<wf::TranslationEngine> engine = wf::makeTranslationEngine(words[0]);
+    if (!engine) return usageError("unknown engine " + words[0], kLookupHelp);
+
+    wf::StderrNotifier notifier;
+    wf::LookupContext context;
+    context.direction = static_cast<wf::Direction>(direction);
+    context.editText = words[1];
+    context.notifier = &notifier;
+    std::string text = words[1];
+    std::string result = engine->lookup(text, context);
+    if (result.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const char* why = context.outcome == wf::LookupOutcome::NotConfigured
+                              ? "is not configured (data/services.ini) or has no data"
+                          : context.outcome == wf::LookupOutcome::NoAnswer ? "did not answer"
+                                                                           : "found nothing";
+        std::cerr << "wordfern-cli: " << engine->name() << " " << why << "\n";
+        return 1;
+    }
+    result = wf::replaceAll(result, "\r\n", "\n");
+    std::cout << result << (result.ends_with('\n') ? "" : "\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,5 +397,6 @@ int main(int argc, char** argv) {
     if (command == "progress") return runProgress(args);
     if (command == "export") return runExport(args);
     if (command == "fetch") return runFetch(args);
+    if (command == "lookup") return runLookup(args);
     return usageError("unknown command " + command, kUsage);
 }
