@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 namespace wf {
 
@@ -26,10 +27,13 @@ class WindowLauncher {
     virtual bool open(AppWindow window);
 
     Dialogs& dialogs() { return m_dialogs; }
+    // The open translation window, if any.
+    QWidget* translationWindow() const { return m_translationWindow; }
 
   private:
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<QWidget> m_translationWindow;
 };
 
 }  // namespace wf
