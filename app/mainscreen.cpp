@@ -7,14 +7,15 @@
 
 namespace wf {
 
-MainScreen loadMainScreen() {
+MainScreen loadMainScreen(std::string_view feedbackGroup) {
     MainScreen screen;
     const std::string name = defaultUser();
     if (name.empty()) {
-        screen.welcomeText =
-            "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙，"
-            "对本软件有什么建议和意见请加群反馈\r\nWordfern:" +
-            std::string(kFeedbackGroupNumber);
+        screen.welcomeText = "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙";
+        if (!feedbackGroup.empty()) {
+            screen.welcomeText += "，对本软件有什么建议和意见请加群反馈\r\nWordfern:";
+            screen.welcomeText += feedbackGroup;
+        }
     } else {
         ListProgress progress = loadListProgress(name);
         screen.welcomeText = "欢迎 " + name + " 的到来\r\n\r\n";
@@ -53,9 +54,10 @@ void deleteUser(std::string_view name) {
     deleteSetting("settings", "default");
 }
 
-UpdaterCommand updaterCommand(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& executable) {
-    return {programFolder / "update", {executable.filename().string(), "updated"}};
+UpdaterCommand updaterCommand(const std::filesystem::path& executable) {
+    return {updaterProgram(executable.parent_path()),
+            {executable.filename().string(), "updated"},
+            executable.parent_path()};
 }
 
 }  // namespace wf

@@ -10,12 +10,6 @@
 
 namespace wf {
 
-// The users' feedback chat group, named in the generic greeting.
-inline constexpr std::string_view kFeedbackGroupNumber = "620514837";
-inline constexpr std::string_view kChatGroupAddress = "https://lanternhall.example/groups/wordfern";
-inline constexpr std::string_view kForumThreadAddress =
-    "https://lanternhall.example/forum/thread/wordfern";
-
 struct UserRow {
     std::string name;       // the user's section
     std::string className;  // the word list
@@ -30,7 +24,9 @@ struct MainScreen {
 };
 
 // Reads sc.ini: the default user's greeting and every user section (one with a "class").
-MainScreen loadMainScreen();
+// feedbackGroup is the number of the users' chat group that the generic greeting invites to;
+// without one the greeting invites to nothing.
+MainScreen loadMainScreen(std::string_view feedbackGroup);
 
 // Makes the user the default and returns the message to show: CLASS + " 设为默认背单词".
 // Nothing happens (empty result) for a row without a word list.
@@ -46,10 +42,11 @@ void deleteUser(std::string_view name);
 struct UpdaterCommand {
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    std::filesystem::path workingFolder;
 };
 
-// "update" beside the program with the program's own file name and "updated".
-UpdaterCommand updaterCommand(const std::filesystem::path& programFolder,
-                              const std::filesystem::path& executable);
+// The updater that belongs to the running executable, with the executable's own file name and
+// "updated"; it runs in the executable's folder.
+UpdaterCommand updaterCommand(const std::filesystem::path& executable);
 
 }  // namespace wf

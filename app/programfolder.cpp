@@ -32,8 +32,24 @@ std::filesystem::path executableFolder() {
     return ec ? std::filesystem::current_path() : self.parent_path();
 }
 
-void setProgramFolder(std::filesystem::path folder) { currentFolder() = std::move(folder); }
+std::filesystem::path updaterProgram(const std::filesystem::path& executableFolder) {
+    const std::filesystem::path candidates[] = {
+        executableFolder / "update",
+        (executableFolder / ".." / "lib" / "wordfern" / "update").lexically_normal(),
+    };
+    std::error_code ec;
+    for (const auto& candidate : candidates) {
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return candidates[0];
+}
 
-const std::filesystem::path& programFolder() { return currentFolder(); }
+void setProgramFolder(std::filesystem::path folder) {
+    currentFolder() = std::move(folder);
+}
+
+const std::filesystem::path& programFolder() {
+    return currentFolder();
+}
 
 }  // namespace wf

@@ -15,6 +15,11 @@ std::filesystem::path resolveProgramFolder(const std::optional<std::string>& hom
 // The folder of the running executable.
 std::filesystem::path executableFolder();
 
+// The updater program. It belongs to the program, not to the program folder that --home names:
+// beside the executable, else where an installation keeps its helper programs
+// (PREFIX/lib/wordfern beside PREFIX/bin). When neither has it, the path beside the executable.
+std::filesystem::path updaterProgram(const std::filesystem::path& executableFolder);
+
 void setProgramFolder(std::filesystem::path folder);
 const std::filesystem::path& programFolder();
 

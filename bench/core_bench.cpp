@@ -6,8 +6,10 @@
 
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "app/shippeddata.h"
 #include "platform/codec.h"
 #include "platform/fileio.h"
+#include "platform/notifier.h"
 #include "platform/wordxml.h"
 #include "vocab/wordfile.h"
 
@@ -142,5 +144,49 @@ void BM_SaveFile10k(benchmark::State& state) {
     for (auto _ : state) wf::writeFileAtomically(w.dir / "copy.xml", w.wordsBytes);
 }
 BENCHMARK(BM_SaveFile10k)->Unit(benchmark::kMillisecond);
+
+// The shipped files at every start: the program folder already carries the shipped version, so
+// only the two stamps are read.
+void BM_ShippedFilesUpToDate(benchmark::State& state) {
+    const auto data = wf::shippedDataFolders("/nonexistent");  // the source tree's data/
+    const auto documents = wf::shippedDocumentFolders("/nonexistent");
+    const fs::path program = workspace().dir / "shipped-current";
+    wf::RecordingNotifier notifier;
+    wf::updateShippedFiles(program, data, documents, notifier);
+    for (auto _ : state) wf::updateShippedFiles(program, data, documents, notifier);
+}
+BENCHMARK(BM_ShippedFilesUpToDate)->Unit(benchmark::kMicrosecond);
+
+// A folder without a stamp that holds the shipped files: every file is hashed (the cost of a
+// version change), none is rewritten.
+void BM_ShippedFilesCheckAll(benchmark::State& state) {
+    const auto data = wf::shippedDataFolders("/nonexistent");
+    const auto documents = wf::shippedDocumentFolders("/nonexistent");
+    const fs::path program = workspace().dir / "shipped-check";
+    wf::RecordingNotifier notifier;
+    wf::updateShippedFiles(program, data, documents, notifier);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(program / "data" / wf::kManifestName);
+        state.ResumeTiming();
+        wf::updateShippedFiles(program, data, documents, notifier);
+    }
+}
+BENCHMARK(BM_ShippedFilesCheckAll)->Unit(benchmark::kMillisecond);
+
+// A first start: every shipped file is written, each one atomically.
+void BM_ShippedFilesFirstFill(benchmark::State& state) {
+    const auto data = wf::shippedDataFolders("/nonexistent");
+    const auto documents = wf::shippedDocumentFolders("/nonexistent");
+    const fs::path program = workspace().dir / "shipped-fill";
+    wf::RecordingNotifier notifier;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(program);
+        state.ResumeTiming();
+        wf::updateShippedFiles(program, data, documents, notifier);
+    }
+}
+BENCHMARK(BM_ShippedFilesFirstFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace

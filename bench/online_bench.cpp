@@ -56,14 +56,14 @@ BENCHMARK(regexObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void barePcre2Jit(benchmark::State& state) {
     const bool validate = state.range(1) != 0;
     const std::string& text = page();
-    std::string pattern = wf::translateJsPattern(kPatterns[state.range(0)]);
+    std::string pattern = wf::translateJsPattern(kPatterns[state.range(0)]).value();
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(cc, PCRE2_NEWLINE_ANYCRLF);
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     PCRE2_UTF | PCRE2_CASELESS | PCRE2_MULTILINE | PCRE2_ALT_BSUX,
-                                     &error, &offset, cc);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_CASELESS | PCRE2_MATCH_UNSET_BACKREF, &error, &offset, cc);
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
     pcre2_match_context* mc = pcre2_match_context_create(nullptr);

@@ -30,15 +30,22 @@ std::filesystem::path workFolder() {
                    "\r\ngrade=3.12\r\nstudy=2.1\r\nwords=20\r\n";
         }
         wf::writeFileAtomically(dir / "home" / "sc.ini", wf::encodeGb18030(ini));
-        // The program needs no data/ to start; an empty one keeps it from copying any.
+        // The program needs no data/ to start; one stamped with the shipped version keeps it
+        // from copying any, as at every start after the first.
         std::filesystem::create_directories(dir / "home" / "data");
+        std::filesystem::copy_file(WF_SHIPPED_MANIFEST, dir / "home" / "data" / "manifest.sha256",
+                                   std::filesystem::copy_options::overwrite_existing);
         return dir;
     }();
     return folder;
 }
 
 void runProgram(benchmark::State& state, std::vector<std::string> arguments) {
-    setenv("TMPDIR", workFolder().c_str(), 1);
+    // A private runtime folder of its own keeps the single-instance guard apart from a running
+    // Wordfern.
+    std::filesystem::create_directories(workFolder() / "run");
+    std::filesystem::permissions(workFolder() / "run", std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", (workFolder() / "run").c_str(), 1);
     // On a display when there is one (scripts/bench provides Xvfb), else off screen.
     if (!getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

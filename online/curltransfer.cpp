@@ -50,7 +50,7 @@ bool CurlTransfer::setHeaderLines(const std::vector<std::string>& lines,
                                   const std::vector<std::string>& removed) {
     std::vector<std::string> all;
     for (const std::string& line : lines) {
-        std::string sent = line;
+        std::string sent = oneHeaderLine(line);
         std::size_t colon = sent.find(':');
         if (colon != std::string::npos &&
             sent.find_first_not_of(" \t", colon + 1) == std::string::npos) {
@@ -145,12 +145,33 @@ std::string escapeUrlBytes(std::string_view url) {
     out.reserve(url.size());
     for (char ch : url) {
         auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) {
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 15];
         } else {
             out += ch;
+        }
+    }
+    return out;
+}
+
+std::string oneHeaderLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return line;
+}
+
+std::string headerBlockLines(std::string_view block) {
+    std::string out(block);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        bool pairStart = out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n';
+        if (pairStart) {
+            ++i;
+        } else if (out[i] == '\r' || out[i] == '\n') {
+            out[i] = ' ';
         }
     }
     return out;

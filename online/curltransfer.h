@@ -22,9 +22,10 @@ class CurlTransfer {
     bool valid() const { return m_handle != nullptr; }
     CURL* handle() const { return m_handle; }
 
-    // Each line becomes one request header; "Name:" with no value is sent as an empty header
-    // (libcurl would read it as "remove"). Each name in removed ("Expect") keeps libcurl from
-    // sending a header of its own. Returns false when libcurl refuses the list.
+    // Each line becomes one request header, any CR or LF in it a blank; "Name:" with no value
+    // is sent as an empty header (libcurl would read it as "remove"). Each name in removed
+    // ("Expect") keeps libcurl from sending a header of its own. Returns false when libcurl
+    // refuses the list.
     bool setHeaderLines(const std::vector<std::string>& lines,
                         const std::vector<std::string>& removed = {});
     // "" keeps every proxy of the environment away; "host:port" goes through that proxy.
@@ -56,7 +57,14 @@ class CurlTransfer {
     bool m_headersComplete = false;
 };
 
-// An address libcurl accepts: blanks, control and non-ASCII bytes percent-encoded.
+// An address libcurl accepts: blanks, control and non-ASCII bytes percent-encoded, and "#",
+// which would otherwise cut the address short ("C#" is a word, not a fragment).
 std::string escapeUrlBytes(std::string_view url);
+// Text made fit for one header line: each CR and LF becomes a blank, so that no text from an
+// address, a cookie or a caller can start a header line of its own.
+std::string oneHeaderLine(std::string_view text);
+// A header block whose only line breaks are the CR LF pairs between its lines: a CR or LF on
+// its own becomes a blank.
+std::string headerBlockLines(std::string_view block);
 
 }  // namespace wf

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,10 @@ class RegexObject {
 };
 
 // The pattern in the PCRE2 dialect that gives it its JavaScript meaning (\s as JavaScript's
-// white space, "[^]" and "[]" as in JavaScript).
-std::string translateJsPattern(std::string_view pattern);
+// white space, "[^]" and "[]" as in JavaScript, every line end a line end). It is compiled
+// with PCRE2_UTF and PCRE2_MATCH_UNSET_BACKREF, and PCRE2_CASELESS to ignore case; multiLine
+// gives "^" and "$" their multi-line meaning. Nothing when JavaScript would refuse the pattern
+// and PCRE2 might not.
+std::optional<std::string> translateJsPattern(std::string_view pattern, bool multiLine = true);
 
 }  // namespace wf

@@ -235,9 +235,8 @@ std::string UrlPath(std::string_view url) {
     long long pos = host.empty() ? -1 : findText(url, host, from, true);
     if (pos < 0) return "/";
     std::string_view rest = url.substr(static_cast<std::size_t>(pos - 1) + host.size());
-    rest = rest.substr(0, rest.find('#'));  // a fragment never travels
     if (rest.empty()) return "/";
-    if (rest.front() == '?') return "/" + std::string(rest);
+    if (rest.front() == '?' || rest.front() == '#') return "/" + std::string(rest);
     return std::string(rest);
 }
 
@@ -334,7 +333,7 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
     if (!transfer.valid()) return {};
     CURL* h = transfer.handle();
     if (curl_easy_setopt(h, CURLOPT_URL, requestUrl(url).c_str()) != CURLE_OK) return {};
-    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, oneHeaderLine(agent).c_str());
     if (!request.proxy.empty()) transfer.setProxy(request.proxy);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
     if (!request.cookies) {
@@ -342,22 +341,26 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
         curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     }
 
+    // Line breaks reach the block only as the separators between its lines.
     std::string& block = request.extraHeaders;
+    block = headerBlockLines(block);
     if (block.empty()) {
         block = "Accept: */*";
     } else if (block.find("Accept:") == std::string::npos) {
         block += "\r\nAccept: */*";
     }
-    if (block.find("Referer:") == std::string::npos) block += "\r\nReferer: " + url;
+    // The address as it travels: percent-encoded, so that it cannot break the line either.
+    if (block.find("Referer:") == std::string::npos) block += "\r\nReferer: " + escapeUrlBytes(url);
     if (block.find("Accept-Language:") == std::string::npos) block += "\r\nAccept-Language: zh-cn";
     if (method == 1 && block.find("Content-Type:") == std::string::npos) {
         block += "\r\nContent-Type: application/x-www-form-urlencoded";
     }
     if (request.cookies && !request.cookies->empty()) {
-        if (request.cookies->find("Cookie:") != std::string::npos) {
-            block += "\r\n" + *request.cookies;
+        std::string cookies = oneHeaderLine(*request.cookies);
+        if (cookies.find("Cookie:") != std::string::npos) {
+            block += "\r\n" + cookies;
         } else {
-            block += "\r\nCookie: " + *request.cookies;
+            block += "\r\nCookie: " + cookies;
         }
     }
 

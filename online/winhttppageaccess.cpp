@@ -95,7 +95,9 @@ long winHttpTimeoutMs(int timeoutSeconds) {
 
 std::string winHttpHeaderBlock(const WinHttpRequest& request) {
     int method = request.method >= 0 && request.method <= 7 ? request.method : 0;
-    std::string block = request.extraHeaders.empty() ? "" : request.extraHeaders + "\r\n";
+    // Line breaks reach the block only as the ends of its lines.
+    std::string block =
+        request.extraHeaders.empty() ? "" : headerBlockLines(request.extraHeaders) + "\r\n";
     auto addUnlessPresent = [&](std::string_view name, std::string_view line) {
         if (!containsIgnoringCase(block, name)) block.append(line);
     };
@@ -110,7 +112,7 @@ std::string winHttpHeaderBlock(const WinHttpRequest& request) {
     }
     addUnlessPresent("Cache-Control: ", "Cache-Control: no-cache\r\n");
     if (request.cookies && !request.cookies->empty()) {
-        addUnlessPresent("Cookie: ", "Cookie: " + *request.cookies + "\r\n");
+        addUnlessPresent("Cookie: ", "Cookie: " + oneHeaderLine(*request.cookies) + "\r\n");
     }
     return block;
 }

@@ -19,12 +19,15 @@ std::filesystem::path ownFolder() {
 
 void* openEngine() {
     constexpr const char* kName = "libibmeci.so";
+    // Never unmapped: an adapter may be deleted from inside the engine's own event callback,
+    // whose frames still have to return through the engine's code.
+    constexpr int kMode = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
     const std::filesystem::path beside = ownFolder() / kName;
     std::error_code error;
     if (!ownFolder().empty() && std::filesystem::exists(beside, error)) {
-        if (void* library = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
+        if (void* library = dlopen(beside.c_str(), kMode)) return library;
     }
-    return dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+    return dlopen(kName, kMode);
 }
 
 template <typename F>

@@ -1,7 +1,10 @@
 #include "speech/espeakspeechservice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <pugixml.hpp>
 
 #include "platform/audio/gstreamer.h"
@@ -9,6 +12,7 @@
 #include "platform/codec.h"
 #include "speech/espeakengine.h"
 #include "speech/ikvspeechvoice.h"
+#include "speech/speechsettings.h"
 
 namespace wf {
 
@@ -37,7 +41,28 @@ void collectText(const pugi::xml_node& node, std::string& text, int& pitch) {
 
 }  // namespace
 
-EspeakSpeechService::EspeakSpeechService() : m_cancel(std::make_shared<std::atomic<bool>>(false)) {}
+struct EspeakSpeechService::State : std::enable_shared_from_this<State> {
+    std::recursive_mutex delivery;  // held while an event is delivered; taken before mutex
+    std::mutex mutex;
+    bool created = false;
+    std::function<void(int)> handler;
+    std::size_t voice = 0;
+    std::optional<std::size_t> output;
+    int volume = 100;
+    int rate = 0;
+    std::deque<Utterance> pending;
+    bool inFlight = false;
+    std::uint64_t stream = 0;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<PcmOutput> pcm;
+
+    void purge();
+    // Starts the next pending text when nothing is playing; mutex held.
+    int startNextLocked();
+    void streamFinished(std::uint64_t finished);
+};
+
+EspeakSpeechService::EspeakSpeechService() : m_state(std::make_shared<State>()) {}
 
 EspeakSpeechService::~EspeakSpeechService() {
     releaseVoice();
@@ -66,28 +91,29 @@ const std::vector<EspeakSpeechService::Voice>& EspeakSpeechService::installedVoi
 
 bool EspeakSpeechService::createVoice() {
     const bool ok = EspeakEngine::instance().available() && !installedVoices().empty();
-    std::lock_guard lock(m_mutex);
-    m_created = ok;
+    std::lock_guard lock(m_state->mutex);
+    m_state->created = ok;
     return ok;
 }
 
 void EspeakSpeechService::releaseVoice() {
     setEventHandler(nullptr);
-    purge();
+    m_state->purge();
     std::shared_ptr<PcmOutput> pcm;
     {
-        std::lock_guard lock(m_mutex);
-        pcm = std::move(m_pcm);
-        m_created = false;
+        std::lock_guard lock(m_state->mutex);
+        pcm = std::move(m_state->pcm);
+        m_state->created = false;
     }
     // The output may outlive this service inside a synthesis job; it must not call back here.
     if (pcm) pcm->setFinishedHandler(nullptr);
 }
 
 void EspeakSpeechService::setEventHandler(std::function<void(int)> handler) {
-    std::lock_guard delivery(m_delivery);  // waits for an event being delivered
-    std::lock_guard lock(m_mutex);
-    m_handler = std::move(handler);
+    // Waits for an event being delivered on another thread; on this one, it is being delivered.
+    std::lock_guard delivery(m_state->delivery);
+    std::lock_guard lock(m_state->mutex);
+    m_state->handler = std::move(handler);
 }
 
 std::optional<std::vector<SpeechToken>> EspeakSpeechService::voiceTokens() {
@@ -99,35 +125,43 @@ std::optional<std::vector<SpeechToken>> EspeakSpeechService::voiceTokens() {
     return tokens;
 }
 
+std::u16string EspeakSpeechService::defaultOutputName(std::uint16_t language) {
+    return language == kChineseSimplified ? u"默认音频输出" : u"Default audio output";
+}
+
 std::optional<std::vector<SpeechToken>> EspeakSpeechService::outputTokens() {
-    std::vector<SpeechToken> tokens;
-    tokens.push_back({{{u"", u"Default audio output"}, {u"804", u"默认音频输出"}}});
+    const SpeechToken defaultOutput{
+        {{u"", defaultOutputName(kDefaultLanguage)},
+         {languageIdText(kChineseSimplified), defaultOutputName(kChineseSimplified)}}};
+    // The default token, then device d as token d + 1; device 0 is the default output again.
+    std::vector<SpeechToken> tokens{defaultOutput};
     for (const AudioOutputInfo& output : audioOutputs()) {
-        tokens.push_back({{{u"", utf8ToUtf16(output.name)}}});
+        tokens.push_back(output.name.empty() ? defaultOutput
+                                             : SpeechToken{{{u"", utf8ToUtf16(output.name)}}});
     }
     return tokens;
 }
 
 int EspeakSpeechService::setVoice(std::size_t voiceToken) {
     if (voiceToken >= installedVoices().size()) return kEInvalidArg;
-    std::lock_guard lock(m_mutex);
-    if (!m_created) return kEFail;
-    m_voice = voiceToken;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created) return kEFail;
+    m_state->voice = voiceToken;
     return kVoiceOk;
 }
 
 int EspeakSpeechService::setOutput(std::optional<std::size_t> outputToken) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created) return kEFail;
-    m_output = outputToken;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created) return kEFail;
+    m_state->output = outputToken;
     return kVoiceOk;
 }
 
 std::optional<SpeechToken> EspeakSpeechService::currentOutput() {
     std::optional<std::size_t> output;
     {
-        std::lock_guard lock(m_mutex);
-        output = m_output;
+        std::lock_guard lock(m_state->mutex);
+        output = m_state->output;
     }
     auto tokens = outputTokens();
     const std::size_t index = output.value_or(0);
@@ -155,97 +189,100 @@ int EspeakSpeechService::wordsPerMinute(int rate) {
 }
 
 int EspeakSpeechService::speak(std::u16string_view text, unsigned flags) {
+    State& state = *m_state;
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_created) return kEFail;
+        std::lock_guard lock(state.mutex);
+        if (!state.created) return kEFail;
     }
-    if (flags & kSpeakPurge) purge();
+    if (flags & kSpeakPurge) state.purge();
     if (text.empty()) return kVoiceOk;
     Utterance utterance =
         (flags & kSpeakXml) ? readMarkup(text, 0) : Utterance{utf16ToUtf8(text), 0};
-    std::lock_guard lock(m_mutex);
-    m_pending.push_back(std::move(utterance));
-    if (!m_inFlight) return startNextLocked();
+    std::lock_guard lock(state.mutex);
+    state.pending.push_back(std::move(utterance));
+    if (!state.inFlight) return state.startNextLocked();
     return kVoiceOk;
 }
 
-int EspeakSpeechService::startNextLocked() {
-    if (m_pending.empty()) {
-        m_inFlight = false;
+int EspeakSpeechService::State::startNextLocked() {
+    if (pending.empty()) {
+        inFlight = false;
         return kVoiceOk;
     }
-    Utterance utterance = std::move(m_pending.front());
-    m_pending.pop_front();
-    if (!m_pcm) {
-        const int rate = EspeakEngine::instance().sampleRate();
-        m_pcm = std::make_shared<PcmOutput>(rate, 1);
-        m_pcm->setFinishedHandler([this](std::uint64_t stream, bool) { onStreamFinished(stream); });
+    Utterance utterance = std::move(pending.front());
+    pending.pop_front();
+    if (!pcm) {
+        const int sampleRate = EspeakEngine::instance().sampleRate();
+        pcm = std::make_shared<PcmOutput>(sampleRate, 1);
+        pcm->setFinishedHandler([weak = weak_from_this()](std::uint64_t finished, bool) {
+            if (std::shared_ptr<State> state = weak.lock()) state->streamFinished(finished);
+        });
     }
-    m_pcm->setOutput(m_output && *m_output > 0 ? static_cast<int>(*m_output) - 1 : -1);
-    const std::uint64_t stream = m_pcm->beginStream();
-    if (!stream) {
+    pcm->setOutput(output && *output > 0 ? static_cast<int>(*output) - 1 : -1);
+    const std::uint64_t begun = pcm->beginStream();
+    if (!begun) {
         // No audio output can be built: nothing queued here can be heard.
-        m_pending.clear();
-        m_inFlight = false;
+        pending.clear();
+        inFlight = false;
         return kEFail;
     }
-    m_inFlight = true;
-    m_stream = stream;
+    inFlight = true;
+    stream = begun;
 
     EspeakEngine::Synthesis synthesis;
-    synthesis.voice = installedVoices()[std::min(m_voice, installedVoices().size() - 1)].identifier;
+    synthesis.voice = installedVoices()[std::min(voice, installedVoices().size() - 1)].identifier;
     synthesis.text = std::move(utterance.text);
-    synthesis.wordsPerMinute = wordsPerMinute(m_rate);
-    synthesis.volume = m_volume;
+    synthesis.wordsPerMinute = wordsPerMinute(rate);
+    synthesis.volume = volume;
     synthesis.pitch = 50 + 5 * utterance.pitch;
-    synthesis.cancelled = m_cancel;
-    std::shared_ptr<PcmOutput> pcm = m_pcm;
-    synthesis.sink = [pcm, stream](const short* samples, int count) {
-        return pcm->write(stream, samples, static_cast<std::size_t>(count));
+    synthesis.cancelled = cancel;
+    synthesis.sink = [pcm = pcm, begun](const short* samples, int count) {
+        return pcm->write(begun, samples, static_cast<std::size_t>(count));
     };
     EspeakEngine::instance().synthesize(std::move(synthesis),
-                                        [pcm, stream] { pcm->endStream(stream); });
+                                        [pcm = pcm, begun] { pcm->endStream(begun); });
     return kVoiceOk;
 }
 
-void EspeakSpeechService::onStreamFinished(std::uint64_t stream) {
-    std::lock_guard delivery(m_delivery);
-    std::function<void(int)> handler;
+void EspeakSpeechService::State::streamFinished(std::uint64_t finished) {
+    std::lock_guard lockDelivery(delivery);
+    std::function<void(int)> call;
     {
-        std::lock_guard lock(m_mutex);
-        if (stream != m_stream || !m_inFlight) return;
-        handler = m_handler;
+        std::lock_guard lock(mutex);
+        if (finished != stream || !inFlight) return;
+        call = handler;
     }
     // Still "speaking" while the end is reported, as the adapter expects.
-    if (handler) handler(kEventEndInputStream);
-    std::lock_guard lock(m_mutex);
-    if (stream != m_stream) return;  // the handler spoke something new
-    m_stream = 0;
-    m_inFlight = false;
+    if (call) call(kEventEndInputStream);
+    std::lock_guard lock(mutex);
+    // The handler spoke something new, stopped, or released the service: nothing more to do.
+    if (finished != stream) return;
+    stream = 0;
+    inFlight = false;
     startNextLocked();
 }
 
-void EspeakSpeechService::purge() {
-    std::lock_guard delivery(m_delivery);
-    std::shared_ptr<PcmOutput> pcm;
+void EspeakSpeechService::State::purge() {
+    std::lock_guard lockDelivery(delivery);
+    std::shared_ptr<PcmOutput> stopped;
     {
-        std::lock_guard lock(m_mutex);
-        m_pending.clear();
-        m_cancel->store(true);
-        m_cancel = std::make_shared<std::atomic<bool>>(false);
-        m_inFlight = false;
-        m_stream = 0;
-        pcm = m_pcm;
+        std::lock_guard lock(mutex);
+        pending.clear();
+        cancel->store(true);
+        cancel = std::make_shared<std::atomic<bool>>(false);
+        inFlight = false;
+        stream = 0;
+        stopped = pcm;
     }
-    if (pcm) pcm->stop();
+    if (stopped) stopped->stop();
 }
 
 int EspeakSpeechService::pause() {
     std::shared_ptr<PcmOutput> pcm;
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_created) return kEFail;
-        pcm = m_pcm;
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->created) return kEFail;
+        pcm = m_state->pcm;
     }
     if (pcm) pcm->pause();
     return kVoiceOk;
@@ -254,46 +291,46 @@ int EspeakSpeechService::pause() {
 int EspeakSpeechService::resume() {
     std::shared_ptr<PcmOutput> pcm;
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_created) return kEFail;
-        pcm = m_pcm;
+        std::lock_guard lock(m_state->mutex);
+        if (!m_state->created) return kEFail;
+        pcm = m_state->pcm;
     }
     if (pcm) pcm->resume();
     return kVoiceOk;
 }
 
 int EspeakSpeechService::runningState(int* state) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created || !state) return kEFail;
-    *state = m_inFlight ? kRunIsSpeaking : kRunDone;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created || !state) return kEFail;
+    *state = m_state->inFlight ? kRunIsSpeaking : kRunDone;
     return kVoiceOk;
 }
 
 int EspeakSpeechService::setVolume(int volume) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created) return kEFail;
-    m_volume = std::clamp(volume, 0, 100);
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created) return kEFail;
+    m_state->volume = std::clamp(volume, 0, 100);
     return kVoiceOk;
 }
 
 int EspeakSpeechService::getVolume(int* volume) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created || !volume) return kEFail;
-    *volume = m_volume;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created || !volume) return kEFail;
+    *volume = m_state->volume;
     return kVoiceOk;
 }
 
 int EspeakSpeechService::setRate(int rate) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created) return kEFail;
-    m_rate = std::clamp(rate, -10, 10);
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created) return kEFail;
+    m_state->rate = std::clamp(rate, -10, 10);
     return kVoiceOk;
 }
 
 int EspeakSpeechService::getRate(int* rate) {
-    std::lock_guard lock(m_mutex);
-    if (!m_created || !rate) return kEFail;
-    *rate = m_rate;
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->created || !rate) return kEFail;
+    *rate = m_state->rate;
     return kVoiceOk;
 }
 

@@ -2,18 +2,13 @@
 // the project's audio output. The end of a text is reported once its audio has been heard.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "speech/speechservice.h"
 
 namespace wf {
-
-class PcmOutput;
 
 class EspeakSpeechService : public SpeechService {
   public:
@@ -46,6 +41,8 @@ class EspeakSpeechService : public SpeechService {
     static Utterance readMarkup(std::u16string_view markup, int pitch);
     // Speaking rate -10..10 as espeak-ng words per minute (each step about 11.6 % faster).
     static int wordsPerMinute(int rate);
+    // The system's default output where the system gives it no name, in the interface language.
+    static std::u16string defaultOutputName(std::uint16_t language);
 
   private:
     struct Voice {
@@ -55,24 +52,10 @@ class EspeakSpeechService : public SpeechService {
     };
     static const std::vector<Voice>& installedVoices();
 
-    void purge();
-    // Starts the next pending text when nothing is playing; m_mutex held.
-    int startNextLocked();
-    void onStreamFinished(std::uint64_t stream);
-
-    std::recursive_mutex m_delivery;  // held while an event is delivered; taken before m_mutex
-    std::mutex m_mutex;
-    bool m_created = false;
-    std::function<void(int)> m_handler;
-    std::size_t m_voice = 0;
-    std::optional<std::size_t> m_output;
-    int m_volume = 100;
-    int m_rate = 0;
-    std::deque<Utterance> m_pending;
-    bool m_inFlight = false;
-    std::uint64_t m_stream = 0;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    std::shared_ptr<PcmOutput> m_pcm;
+    // What a report on its way out touches. The output's handler holds it while it delivers an
+    // event, so that a handler which deletes this service frees it only once it has returned.
+    struct State;
+    std::shared_ptr<State> m_state;
 };
 
 }  // namespace wf

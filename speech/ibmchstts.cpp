@@ -62,7 +62,7 @@ long CIbmChsttsNotifySink::Release() {
 
 int CIbmChsttsNotifySink::TextDataDone() {
     try {
-        if (m_owner) m_owner->m_notify.fire();
+        if (CIbmChstts* owner = m_owner.load()) owner->m_notify.fire();
     } catch (...) {
         // called by the engine: nothing may unwind into it
     }
@@ -119,6 +119,7 @@ void CIbmChstts::Uninit() {
         m_holder = false;
     }
     if (m_sink) {
+        m_sink->detach();
         m_sink->Release();
         m_sink = nullptr;
     }

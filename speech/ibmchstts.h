@@ -25,10 +25,12 @@ class CIbmChsttsNotifySink {
     int TextDataDone();
     int BookMark() { return 0; }
     int WordPosition() { return 0; }
+    // The owner is unloading: the engine may still hold the sink and report, to nobody.
+    void detach() { m_owner = nullptr; }
 
   private:
     std::atomic<long> m_references{0};
-    CIbmChstts* m_owner;
+    std::atomic<CIbmChstts*> m_owner;
 };
 
 class CIbmChstts : public IKVSpeechVoice {

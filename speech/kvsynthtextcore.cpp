@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +13,13 @@ namespace wf {
 
 namespace {
 
-// Set while this thread runs the completion callback, so that a callback which changes the
-// registration does not wait for itself.
-thread_local bool t_inCallback = false;
+// The completions whose callback this thread is running, innermost last: a callback that
+// changes the registration must not wait for itself.
+thread_local std::vector<const void*> t_reporting;
+
+bool reportingOnThisThread(const void* completion) {
+    return std::find(t_reporting.begin(), t_reporting.end(), completion) != t_reporting.end();
+}
 
 std::u16string_view slotText(const char16_t* slot, std::size_t size) {
     std::size_t n = 0;
@@ -54,8 +59,19 @@ void CKVNotify::Notify(std::intptr_t, IKVSynthText* core) {
     if (auto* synth = dynamic_cast<CKVSynthTextCore*>(core)) synth->Notify();
 }
 
+// No lock is held while the callback runs, so that it can call every export; SetNotify waits
+// for the calls in progress instead.
+struct CKVSynthTextCore::Completion {
+    std::mutex mutex;
+    std::condition_variable idle;
+    KvNotifyCallback callback = nullptr;
+    std::intptr_t param1 = 0;
+    std::intptr_t param2 = 0;
+    int running = 0;
+};
+
 CKVSynthTextCore::CKVSynthTextCore(SpeechCoreEnvironment environment)
-    : m_environment(std::move(environment)) {}
+    : m_environment(std::move(environment)), m_completion(std::make_shared<Completion>()) {}
 
 CKVSynthTextCore::~CKVSynthTextCore() {
     Uninit();
@@ -83,6 +99,8 @@ int CKVSynthTextCore::Init(void* window) {
     Uninit();
     m_window = window;
     SetNotify(nullptr, 0, 0);
+    // Before the engines start, so that their device choices count in the same list.
+    if (m_environment.audioOutputNames) m_outputNames = m_environment.audioOutputNames();
     for (int kind : {kKindIbmChinese, kKindViavoice, kKindSpeechService}) {
         Engine engine = createEngine(kind);
         if (!engine) continue;
@@ -136,16 +154,13 @@ void CKVSynthTextCore::Destroy() {
 }
 
 int CKVSynthTextCore::GetDeviceCount() {
-    if (!m_environment.audioOutputNames) return 0;
-    return static_cast<int>(m_environment.audioOutputNames().size());
+    return static_cast<int>(m_outputNames.size());
 }
 
 int CKVSynthTextCore::GetDeviceName(int device, char16_t* dst, int count, int* outLength) {
     if (!dst && !outLength) return 0;
-    if (!m_environment.audioOutputNames) return 0;
-    const std::vector<std::u16string> names = m_environment.audioOutputNames();
-    if (device < 0 || device >= static_cast<int>(names.size())) return 0;
-    const std::u16string& name = names[static_cast<std::size_t>(device)];
+    if (device < 0 || device >= static_cast<int>(m_outputNames.size())) return 0;
+    const std::u16string& name = m_outputNames[static_cast<std::size_t>(device)];
     if (outLength) *outLength = static_cast<int>(name.size());
     if (!dst) return 1;
     if (count <= 0) return 0;
@@ -165,11 +180,16 @@ int CKVSynthTextCore::SetDevice(int device) {
 
 void CKVSynthTextCore::SetNotify(KvNotifyCallback callback, std::intptr_t param1,
                                  std::intptr_t param2) {
-    std::unique_lock<std::mutex> gate(m_callbackGate, std::defer_lock);
-    if (!t_inCallback) gate.lock();
-    m_callback = callback;
-    m_param1 = param1;
-    m_param2 = param2;
+    Completion& completion = *m_completion;
+    std::unique_lock lock(completion.mutex);
+    completion.callback = callback;
+    completion.param1 = param1;
+    completion.param2 = param2;
+    // No call of the old callback may run once this returns. From inside a callback, waiting
+    // could wait for itself or for a callback that waits for this one.
+    if (!reportingOnThisThread(&completion)) {
+        completion.idle.wait(lock, [&] { return completion.running == 0; });
+    }
 }
 
 const char16_t* CKVSynthTextCore::GetFirstVoice() {
@@ -391,39 +411,63 @@ int CKVSynthTextCore::Resume() {
 }
 
 void CKVSynthTextCore::Notify() {
-    QueueEntry entry;
+    std::optional<QueueEntry> next;
+    bool textEnded = false;
     {
         std::lock_guard lock(m_queueLock);
         if (m_queue.empty()) return;
-        entry = std::move(m_queue.front());
+        QueueEntry entry = std::move(m_queue.front());
         m_queue.pop_front();
+        if (entry.kind != kEndMarker) {
+            next = std::move(entry);
+        } else {
+            textEnded = true;
+            // A text queued behind the one just finished has no report of its own to start it.
+            if (!m_queue.empty() && m_queue.front().kind != kEndMarker) {
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+        }
     }
-    if (entry.kind == kEndMarker) {
-        reportEnd();
-        // A text queued behind the one just finished has no report of its own to start it.
-        std::lock_guard lock(m_queueLock);
-        if (m_queue.empty() || m_queue.front().kind == kEndMarker) return;
-        entry = std::move(m_queue.front());
-        m_queue.pop_front();
+    if (next) {
+        std::shared_lock lock(m_engineLock);
+        IKVSpeechVoice* engine = nullptr;
+        if (next->kind == kMainText) {
+            engine = m_mainEngine ? m_mainEngine.get() : m_englishEngine.get();
+        } else {
+            engine = m_englishEngine ? m_englishEngine.get() : m_mainEngine.get();
+        }
+        if (engine) engine->SpeakNow(next->text.c_str());
     }
-    std::shared_lock lock(m_engineLock);
-    IKVSpeechVoice* engine = nullptr;
-    if (entry.kind == kMainText) {
-        engine = m_mainEngine ? m_mainEngine.get() : m_englishEngine.get();
-    } else {
-        engine = m_englishEngine ? m_englishEngine.get() : m_mainEngine.get();
-    }
-    if (engine) engine->SpeakNow(entry.text.c_str());
+    // Last: the callback may change the voice, start again or destroy this core.
+    if (textEnded) reportEnd(m_completion);
 }
 
-void CKVSynthTextCore::reportEnd() {
-    std::unique_lock<std::mutex> gate(m_callbackGate, std::defer_lock);
-    if (!t_inCallback) gate.lock();
-    if (!m_callback) return;
-    const bool nested = t_inCallback;
-    t_inCallback = true;
-    m_callback(0, m_param1, m_param2);
-    t_inCallback = nested;
+void CKVSynthTextCore::reportEnd(std::shared_ptr<Completion> completion) {
+    KvNotifyCallback callback = nullptr;
+    std::intptr_t param1 = 0;
+    std::intptr_t param2 = 0;
+    {
+        std::lock_guard lock(completion->mutex);
+        if (!completion->callback) return;
+        callback = completion->callback;
+        param1 = completion->param1;
+        param2 = completion->param2;
+        ++completion->running;
+    }
+    struct Running {
+        Completion& completion;
+        explicit Running(Completion& c) : completion(c) { t_reporting.push_back(&c); }
+        ~Running() {
+            t_reporting.pop_back();
+            {
+                std::lock_guard lock(completion.mutex);
+                --completion.running;
+            }
+            completion.idle.notify_all();
+        }
+    } running(*completion);
+    callback(0, param1, param2);
 }
 
 std::vector<CKVSynthTextCore::QueueEntry> CKVSynthTextCore::queueSnapshot() const {

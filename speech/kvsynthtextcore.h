@@ -66,6 +66,7 @@ enum VoiceKind : int { kKindIbmChinese = 1, kKindViavoice = 2, kKindSpeechServic
 // How the core reaches what lies outside it: engine adapters by kind, and the audio outputs.
 struct SpeechCoreEnvironment {
     std::function<std::unique_ptr<IKVSpeechVoice>(int kind)> createVoice;
+    // The names of the system's audio outputs, looked for now; device 0 is the default output.
     std::function<std::vector<std::u16string>()> audioOutputNames;
 };
 // Real engines and the system's audio outputs.
@@ -133,8 +134,12 @@ class CKVSynthTextCore : public IKVSynthText {
     void replaceEngine(Engine& slot, Engine replacement);
     std::size_t findVoice(const char16_t* name) const;
     void append(QueueEntry entry);
-    // Calls the completion callback, if one is registered.
-    void reportEnd();
+
+    // The registered callback and the calls of it in progress.
+    struct Completion;
+    // Calls the completion callback, if one is registered. It holds its own reference and
+    // touches nothing of the core, which the callback may destroy.
+    static void reportEnd(std::shared_ptr<Completion> completion);
     int setOn(IKVSpeechVoice* engine, int (IKVSpeechVoice::*set)(int), int value);
     int getFrom(IKVSpeechVoice* engine, int (IKVSpeechVoice::*get)(int*));
 
@@ -146,6 +151,9 @@ class CKVSynthTextCore : public IKVSynthText {
     mutable std::shared_mutex m_engineLock;
     CKVNotify m_notifyTarget;
     std::vector<VoiceEntry> m_voiceList;
+    // The audio outputs as the core found them when it started: device numbers count here, and
+    // neither asking for them nor speaking looks for devices again.
+    std::vector<std::u16string> m_outputNames;
     std::size_t m_enumPosition = kNoVoice;
     std::size_t m_currentVoice = kNoVoice;
     std::size_t m_englishVoice = kNoVoice;
@@ -153,12 +161,7 @@ class CKVSynthTextCore : public IKVSynthText {
     mutable std::mutex m_queueLock;  // the one lock of the queue
     std::deque<QueueEntry> m_queue;
 
-    // The callback is called outside the queue lock; this gate lets SetNotify and Uninit wait
-    // for a call in progress, so no callback runs after they return.
-    std::mutex m_callbackGate;
-    KvNotifyCallback m_callback = nullptr;
-    std::intptr_t m_param1 = 0;
-    std::intptr_t m_param2 = 0;
+    std::shared_ptr<Completion> m_completion;
 };
 
 // The cutting of a mixed text into runs for the main and the English voice.

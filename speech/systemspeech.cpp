@@ -30,8 +30,11 @@ SpeechCoreEnvironment systemSpeechEnvironment() {
     };
     environment.audioOutputNames = [] {
         std::vector<std::u16string> names;
-        for (const AudioOutputInfo& output : audioOutputs())
-            names.push_back(utf8ToUtf16(output.name));
+        const std::uint16_t language = userInterfaceLanguage();
+        for (const AudioOutputInfo& output : refreshAudioOutputs()) {
+            names.push_back(output.name.empty() ? EspeakSpeechService::defaultOutputName(language)
+                                                : utf8ToUtf16(output.name));
+        }
         return names;
     };
     return environment;

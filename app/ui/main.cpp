@@ -12,9 +12,11 @@
 #include "app/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
+#include "platform/notifier.h"
 #include "platform/qt/guithreadnotifier.h"
 #include "platform/qt/qtdialogs.h"
 
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    wf::installQtChineseTranslations(app);  // without them the buttons stay in English
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;
@@ -86,8 +89,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path exeFolder = wf::executableFolder();
     wf::setProgramFolder(
         wf::resolveProgramFolder(options.home, std::getenv("WORDFERN_HOME"), exeFolder));
-    wf::installShippedData(wf::programFolder(), wf::shippedDataFolders(exeFolder));
-    wf::installShippedDocuments(wf::programFolder(), wf::shippedDocumentFolders(exeFolder));
+    // What the update has to tell (files the user changed and kept) waits for the main window.
+    wf::RecordingNotifier shippedNews;
+    const wf::ShippedFilesUpdate shipped =
+        wf::updateShippedFiles(wf::programFolder(), wf::shippedDataFolders(exeFolder),
+                               wf::shippedDocumentFolders(exeFolder), shippedNews);
+    for (const std::string& path : shipped.failed) {
+        std::fprintf(stderr, "wordfern: could not install the shipped %s\n", path.c_str());
+    }
 
     wf::QtDialogs dialogs;
     wf::GuiThreadNotifier settingsFailures(dialogs);
@@ -101,6 +110,11 @@ int main(int argc, char** argv) {
     QuitWhenPainted quitWhenPainted;
     wf::MainWindow* window = launcher.loadMainWindow();
     if (options.quitWhenShown) window->installEventFilter(&quitWhenPainted);
+    QTimer::singleShot(0, &app, [&dialogs, &shippedNews] {
+        for (const auto& news : shippedNews.messages()) {
+            dialogs.message(news.text, news.title, news.icon);
+        }
+    });
     const int status = app.exec();
     wf::setSettingsFailureNotifier(nullptr);
     return status;

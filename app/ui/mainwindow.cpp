@@ -19,6 +19,7 @@
 #include "app/programfolder.h"
 #include "app/ui/shell.h"
 #include "app/ui/windowlauncher.h"
+#include "online/services.h"
 #include "platform/dialogs.h"
 #include "platform/qt/mediaplayercontrol.h"
 
@@ -47,7 +48,10 @@ QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
 }  // namespace
 
 MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
-    : QMainWindow(parent), m_launcher(launcher), m_openWithShell(OpenWithShell) {
+    : QMainWindow(parent),
+      m_launcher(launcher),
+      m_openWithShell(OpenWithShell),
+      m_executable(QApplication::applicationFilePath().toStdString()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Wordfern");
     buildControls();
@@ -159,12 +163,12 @@ void MainWindow::buildMenus() {
             {
                 {"说明文档", {}, [this] { openDocument("说明.txt"); }},
                 {"更新日志", {}, [this] { openDocument("更新日志.txt"); }},
-                {"加入QQ群", {}, [this] { m_openWithShell(std::string(kChatGroupAddress)); }},
-                {"打开在Lanternhall的页面",
-                 {},
-                 [this] { m_openWithShell(std::string(kForumThreadAddress)); }},
+                {"加入QQ群", {}, [this] { m_openWithShell(m_chatGroupAddress); }},
+                {"打开在Lanternhall的页面", {}, [this] { m_openWithShell(m_forumAddress); }},
                 {"检查更新", {}, [this] { startUpdater(); }},
             });
+    m_chatGroupItem = findChild<QAction*>("加入QQ群");
+    m_forumItem = findChild<QAction*>("打开在Lanternhall的页面");
 }
 
 void MainWindow::rebuild() {
@@ -173,7 +177,13 @@ void MainWindow::rebuild() {
     m_articleSources->clear();
     m_users->clear();
 
-    MainScreen screen = loadMainScreen();
+    // Only what data/services.ini names is offered: no made-up group or address.
+    m_chatGroupAddress = serviceValue("chat_group", "address");
+    m_forumAddress = serviceValue("forum", "address");
+    m_chatGroupItem->setEnabled(!m_chatGroupAddress.empty());
+    m_forumItem->setEnabled(!m_forumAddress.empty());
+
+    MainScreen screen = loadMainScreen(serviceValue("chat_group", "number"));
     m_welcome->setPlainText(displayText(screen.welcomeText));
     if (screen.studyEnabled) m_studyButton->setEnabled(true);
     // Columns are 50 pixels wide, wider where a name would otherwise be cut off. Measured
@@ -275,12 +285,12 @@ void MainWindow::openDocument(const char* fileName) {
 }
 
 void MainWindow::startUpdater() {
-    UpdaterCommand command =
-        updaterCommand(programFolder(), QApplication::applicationFilePath().toStdString());
+    const UpdaterCommand command = updaterCommand(m_executable);
     QStringList arguments;
     for (const std::string& argument : command.arguments) arguments << qt(argument);
     // Not waited for, and a missing updater is not worth a message.
-    QProcess::startDetached(qt(command.program.string()), arguments, qt(programFolder().string()));
+    QProcess::startDetached(qt(command.program.string()), arguments,
+                            qt(command.workingFolder.string()));
 }
 
 }  // namespace wf

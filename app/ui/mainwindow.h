@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +37,7 @@ class MainWindow : public QMainWindow {
     void setShellOpener(std::function<bool(const std::string&)> opener) {
         m_openWithShell = std::move(opener);
     }
+    void setExecutable(std::filesystem::path executable) { m_executable = std::move(executable); }
 
     void playContent();
     void togglePause();
@@ -61,9 +64,15 @@ class MainWindow : public QMainWindow {
     QComboBox* m_articleSources = nullptr;
     QPushButton* m_openSource = nullptr;
     QTreeWidget* m_articles = nullptr;
+    QAction* m_chatGroupItem = nullptr;
+    QAction* m_forumItem = nullptr;
     MediaPlayerControl* m_mediaPlayer = nullptr;
     std::string m_contentAudio;
+    // From data/services.ini, read at each rebuild; empty disables the menu item.
+    std::string m_chatGroupAddress;
+    std::string m_forumAddress;
     std::function<bool(const std::string&)> m_openWithShell;
+    std::filesystem::path m_executable;
 };
 
 }  // namespace wf

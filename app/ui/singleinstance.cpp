@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QWidget>
 #include <cstdlib>
 
@@ -9,6 +10,15 @@ namespace wf {
 
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
+}
+
+QString instanceSocketPath() {
+    // Qt applies the runtime folder's rules: owned by the user, mode 0700, not a link; it makes
+    // TMPDIR/runtime-USER that way when $XDG_RUNTIME_DIR is not set, and refuses one that is
+    // not so. A shared path would let any local user keep Wordfern from starting.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    return folder + '/' + QLatin1String(kInstanceName);
 }
 
 SingleInstanceGuard::SingleInstanceGuard(QString name, QObject* parent)
@@ -28,6 +38,10 @@ SingleInstanceGuard::SingleInstanceGuard(QString name, QObject* parent)
 }
 
 bool SingleInstanceGuard::claim(const QString& executableName) {
+    if (m_name.isEmpty()) {
+        qWarning("wordfern: no private runtime folder; a second start will not find this one");
+        return true;
+    }
     QLocalSocket probe;
     probe.connectToServer(m_name);
     if (probe.waitForConnected(kConnectTimeoutMs)) {

@@ -1,5 +1,6 @@
 // One running Wordfern per user: the first start listens on a local socket named
-// "Wordfern_english"; a later start tells it to show its window and ends.
+// "Wordfern_english" in the user's private runtime folder; a later start tells it to show its
+// window and ends.
 #pragma once
 
 #include <QLocalServer>
@@ -12,14 +13,20 @@ namespace wf {
 
 inline constexpr char kInstanceName[] = "Wordfern_english";
 
+// The guard's socket: "Wordfern_english" in $XDG_RUNTIME_DIR, else in a folder of the user's
+// own under the temporary folder. Empty when there is no such folder that only the user can
+// enter (one made by someone else, or open to others, is refused rather than trusted).
+QString instanceSocketPath();
+
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
   public:
-    explicit SingleInstanceGuard(QString name = kInstanceName, QObject* parent = nullptr);
+    // A name without a folder is a socket in the temporary folder, for tests.
+    explicit SingleInstanceGuard(QString name = instanceSocketPath(), QObject* parent = nullptr);
 
     // True in the first instance, which then listens. False when a running instance answered;
     // it has been asked to show its window. A socket left behind by a crashed instance answers
-    // nobody and is replaced.
+    // nobody and is replaced. Without a socket path every start is a first one.
     bool claim(const QString& executableName);
 
   signals:

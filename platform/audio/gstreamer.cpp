@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -34,6 +35,72 @@ std::vector<GstDevice*> monitorDevices() {
     return devices;
 }
 
+bool isDefaultDevice(GstDevice* device) {
+    gboolean isDefault = FALSE;
+    if (GstStructure* props = gst_device_get_properties(device)) {
+        // The providers that know the system's default output mark it so.
+        if (!gst_structure_get_boolean(props, "is-default", &isDefault)) isDefault = FALSE;
+        gst_structure_free(props);
+    }
+    return isDefault;
+}
+
+AudioOutputInfo describe(GstDevice* device) {
+    AudioOutputInfo info;
+    gchar* name = gst_device_get_display_name(device);
+    info.name = name ? name : "";
+    g_free(name);
+    info.id = info.name;
+    if (GstStructure* props = gst_device_get_properties(device)) {
+        for (const char* key : {"node.name", "device.name", "alsa.card_name", "udev.id"}) {
+            if (const gchar* value = gst_structure_get_string(props, key)) {
+                info.id = value;
+                break;
+            }
+        }
+        gst_structure_free(props);
+    }
+    return info;
+}
+
+// The outputs as last looked for. Entry 0 is the default output and has no device of its own:
+// it is played through the automatic sink.
+struct OutputList {
+    std::mutex mutex;
+    bool probed = false;
+    std::vector<AudioOutputInfo> outputs;
+    std::vector<GstDevice*> devices;  // one per output, owned; null for the default
+};
+
+OutputList& outputList() {
+    static OutputList* list = new OutputList;  // never destroyed: sinks may be made at exit
+    return *list;
+}
+
+void probeLocked(OutputList& list) {
+    for (GstDevice* device : list.devices) {
+        if (device) gst_object_unref(device);
+    }
+    list.outputs.clear();
+    list.devices.clear();
+    list.probed = true;
+    std::vector<GstDevice*> found = monitorDevices();
+    if (found.empty()) return;
+    auto byDefault = std::find_if(found.begin(), found.end(), isDefaultDevice);
+    if (byDefault != found.end()) {
+        list.outputs.push_back(describe(*byDefault));
+        gst_object_unref(*byDefault);
+        found.erase(byDefault);
+    } else {
+        list.outputs.push_back({});  // a default that no device is marked as
+    }
+    list.devices.push_back(nullptr);
+    for (GstDevice* device : found) {
+        list.outputs.push_back(describe(device));
+        list.devices.push_back(device);
+    }
+}
+
 }  // namespace
 
 GstElement* createAudioSink(int outputIndex) {
@@ -48,40 +115,37 @@ GstElement* createAudioSink(int outputIndex) {
         }
         return sink;
     }
-    if (outputIndex >= 0) {
-        std::vector<GstDevice*> devices = monitorDevices();
-        GstElement* sink = nullptr;
-        if (outputIndex < static_cast<int>(devices.size())) {
-            sink = gst_device_create_element(devices[static_cast<std::size_t>(outputIndex)], nullptr);
+    GstDevice* device = nullptr;
+    if (outputIndex > 0) {
+        OutputList& list = outputList();
+        std::lock_guard lock(list.mutex);
+        if (static_cast<std::size_t>(outputIndex) < list.devices.size()) {
+            device = list.devices[static_cast<std::size_t>(outputIndex)];
+            if (device) gst_object_ref(device);
         }
-        for (GstDevice* d : devices) gst_object_unref(d);
+    }
+    if (device) {
+        GstElement* sink = gst_device_create_element(device, nullptr);
+        gst_object_unref(device);
         if (sink) return sink;
     }
     return gst_element_factory_make("autoaudiosink", nullptr);
 }
 
 std::vector<AudioOutputInfo> audioOutputs() {
-    std::vector<AudioOutputInfo> outputs;
-    if (!ensureGstreamer()) return outputs;
-    for (GstDevice* device : monitorDevices()) {
-        AudioOutputInfo info;
-        gchar* name = gst_device_get_display_name(device);
-        info.name = name ? name : "";
-        g_free(name);
-        info.id = info.name;
-        if (GstStructure* props = gst_device_get_properties(device)) {
-            for (const char* key : {"node.name", "device.name", "alsa.card_name", "udev.id"}) {
-                if (const gchar* value = gst_structure_get_string(props, key)) {
-                    info.id = value;
-                    break;
-                }
-            }
-            gst_structure_free(props);
-        }
-        outputs.push_back(std::move(info));
-        gst_object_unref(device);
-    }
-    return outputs;
+    if (!ensureGstreamer()) return {};
+    OutputList& list = outputList();
+    std::lock_guard lock(list.mutex);
+    if (!list.probed) probeLocked(list);
+    return list.outputs;
+}
+
+std::vector<AudioOutputInfo> refreshAudioOutputs() {
+    if (!ensureGstreamer()) return {};
+    OutputList& list = outputList();
+    std::lock_guard lock(list.mutex);
+    probeLocked(list);
+    return list.outputs;
 }
 
 }  // namespace wf

@@ -14,15 +14,21 @@ bool ensureGstreamer();
 
 // A new audio sink element (floating reference): the pipeline described by
 // $WORDFERN_AUDIO_SINK when set (tests use "fakesink sync=true"), else the output with the given
-// index of audioOutputs(), else the automatic sink. Nothing when no sink can be made.
+// index of audioOutputs() when it is not the default one, else the automatic sink, which plays
+// where every other sound of the system plays. Nothing when no sink can be made. Never looks
+// for devices: it uses the list audioOutputs() keeps.
 GstElement* createAudioSink(int outputIndex = -1);
 
 struct AudioOutputInfo {
-    std::string name;  // what the system calls it
+    std::string name;  // what the system calls it; empty for a default it does not name
     std::string id;    // stable identifier of the device
 };
 
-// The system's audio outputs, as GstDeviceMonitor sees them; empty when there is none.
+// The system's audio outputs: first its default output (the automatic sink's), then the other
+// devices in the order GstDeviceMonitor lists them; empty when there is none. Looked for once,
+// on first use, and kept.
 std::vector<AudioOutputInfo> audioOutputs();
+// Looks for the outputs again (devices come and go) and keeps the new list.
+std::vector<AudioOutputInfo> refreshAudioOutputs();
 
 }  // namespace wf

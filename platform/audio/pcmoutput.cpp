@@ -160,9 +160,13 @@ PcmOutput::~PcmOutput() {
     stop();
     std::unique_lock lock(m_state->controlMutex);
     m_state->quit = true;
+    // Only a handler still set can refer to an owner that is going away. One taken away before
+    // was waited for then, unless the call in progress took it away itself: that call may be
+    // waiting for the very thread that drops the last reference (a finished synthesis job).
+    const bool detached = !m_state->handler;
     m_state->handler = nullptr;
     m_state->controlWake.notify_one();
-    if (std::this_thread::get_id() != m_state->controlThreadId) {
+    if (!detached && std::this_thread::get_id() != m_state->controlThreadId) {
         m_state->handlerDone.wait(lock, [&] { return !m_state->handlerRunning; });
     }
 }

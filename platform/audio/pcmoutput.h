@@ -18,6 +18,8 @@ class PcmOutput {
     using FinishedHandler = std::function<void(std::uint64_t stream, bool ok)>;
 
     PcmOutput(int sampleRate, int channels);
+    // Waits, as replacing does, for a call of the handler still set; an owner that took its
+    // handler away first may drop the output from any thread, its own handler's included.
     ~PcmOutput();
     PcmOutput(const PcmOutput&) = delete;
     PcmOutput& operator=(const PcmOutput&) = delete;
@@ -26,7 +28,8 @@ class PcmOutput {
     // so that whatever it refers to can be freed afterwards.
     void setFinishedHandler(FinishedHandler handler);
 
-    // Output for the streams begun from now on: an index of audioOutputs(), -1 for the default.
+    // Output for the streams begun from now on: an index of audioOutputs(); 0, like -1, is the
+    // default output.
     void setOutput(int outputIndex);
 
     // Stops the current stream and starts a new one; 0 when no pipeline could be built.

@@ -50,12 +50,13 @@ int32_t kvttsPause(void);
 int32_t kvttsResume(void);
 
 /* Called with (0, param1, param2) once per spoken text, possibly on another thread. Never
- * called after kvttsUninit or kvttsSetNotify has returned. */
+ * called after kvttsUninit or kvttsSetNotify has returned. It may call every function here. */
 typedef void (*kvttsNotifyProc)(intptr_t zero, intptr_t param1, intptr_t param2);
 void kvttsSetNotify(kvttsNotifyProc callback, intptr_t param1, intptr_t param2);
 
-/* Audio outputs 0..count-1. kvttsSetDevice returns 0 on success. The name functions return the
- * length of the name (dst null or size 0) or of what was copied. */
+/* Audio outputs 0..count-1, listed at initialisation; 0 is the system's default output.
+ * kvttsSetDevice returns 0 on success. The name functions return the length of the name (dst
+ * null or size 0) or of what was copied. */
 int32_t kvttsGetDeviceCount(void);
 int32_t kvttsSetDevice(int32_t device);
 int32_t kvttsGetDeviceNameW(int32_t device, char16_t* dst, int32_t count);

@@ -14,14 +14,18 @@ class MainScreenTest : public test::TempHome {
     void writeSettings(std::string_view text) { test::writeGb(home() / "sc.ini", text); }
 };
 
-TEST_F(MainScreenTest, GenericGreetingWithoutSettingsFile) {
-    MainScreen screen = loadMainScreen();
-    EXPECT_EQ(screen.welcomeText,
-              "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙，"
-              "对本软件有什么建议和意见请加群反馈\r\nWordfern:" +
-                  std::string(kFeedbackGroupNumber));
-    EXPECT_FALSE(screen.studyEnabled);
-    EXPECT_TRUE(screen.users.empty());
+TEST_F(MainScreenTest, GenericGreetingWithoutSettingsFileNamesOnlyAConfiguredGroup) {
+    const std::string invitation = "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", invitation},
+        {"123456", invitation + "，对本软件有什么建议和意见请加群反馈\r\nWordfern:123456"},
+    };
+    for (const auto& [group, greeting] : cases) {
+        MainScreen screen = loadMainScreen(group);
+        EXPECT_EQ(screen.welcomeText, greeting);
+        EXPECT_FALSE(screen.studyEnabled);
+        EXPECT_TRUE(screen.users.empty());
+    }
 }
 
 TEST_F(MainScreenTest, GreetsTheDefaultUserAndListsOnlySectionsWithAList) {
@@ -32,7 +36,7 @@ TEST_F(MainScreenTest, GreetsTheDefaultUserAndListsOnlySectionsWithAList) {
         "[小明]\r\nclass=四级词汇\r\ngrade=3.12.5\r\nstudy=2.1\r\nwords=20\r\n"
         "[noclass]\r\ngrade=2.2\r\nstudy=1.1\r\n"
         "[bob]\r\nclass=cet6\r\ngrade=x\r\n");
-    MainScreen screen = loadMainScreen();
+    MainScreen screen = loadMainScreen("123456");
     EXPECT_EQ(screen.welcomeText,
               "欢迎 小明 的到来\r\n\r\n四级词汇\r\n背单词，被到了 地3单元 地12个单词");
     EXPECT_TRUE(screen.studyEnabled);
@@ -48,7 +52,7 @@ TEST_F(MainScreenTest, GreetsTheDefaultUserAndListsOnlySectionsWithAList) {
 
 TEST_F(MainScreenTest, DefaultUserWithoutAListOnlyGreets) {
     writeSettings("[settings]\r\ndefault=noclass\r\n[noclass]\r\ngrade=2.2\r\n");
-    MainScreen screen = loadMainScreen();
+    MainScreen screen = loadMainScreen("123456");
     EXPECT_EQ(screen.welcomeText, "欢迎 noclass 的到来\r\n\r\n");
     EXPECT_FALSE(screen.studyEnabled);
     EXPECT_TRUE(screen.users.empty());
@@ -56,7 +60,7 @@ TEST_F(MainScreenTest, DefaultUserWithoutAListOnlyGreets) {
 
 TEST_F(MainScreenTest, AUserNamedSettingsIsListed) {
     writeSettings("[settings]\r\ndefault=settings\r\nclass=cet4\r\ngrade=1.4\r\n");
-    MainScreen screen = loadMainScreen();
+    MainScreen screen = loadMainScreen("123456");
     ASSERT_EQ(screen.users.size(), 1u);
     EXPECT_EQ(screen.users[0].name, "settings");
     EXPECT_EQ(screen.users[0].position, 4);
@@ -96,10 +100,30 @@ TEST_F(MainScreenTest, DeleteWithAClassLeavingSchoolCleansSettingsOnly) {
     EXPECT_EQ(defaultUser(), "");
 }
 
-TEST(UpdaterCommand, ProgramBesideWithOwnNameAndUpdated) {
-    UpdaterCommand command = updaterCommand("/opt/wf", "/opt/wf/wordfern");
-    EXPECT_EQ(command.program, std::filesystem::path("/opt/wf/update"));
-    EXPECT_EQ(command.arguments, (std::vector<std::string>{"wordfern", "updated"}));
+class UpdaterCommandTest : public test::TempHome {};
+
+// The program folder (home()) has an "update" of its own; it is never the one started.
+TEST_F(UpdaterCommandTest, TheUpdaterComesWithTheExecutableNotWithTheProgramFolder) {
+    test::writeBytes(home() / "update", "decoy");
+    struct Case {
+        const char* executable;
+        std::vector<const char*> updaters;  // files that exist
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"portable/wordfern", {"portable/update"}, "portable/update"},
+        {"usr/bin/wordfern", {"usr/lib/wordfern/update"}, "usr/lib/wordfern/update"},
+        {"both/bin/wordfern", {"both/bin/update", "both/lib/wordfern/update"}, "both/bin/update"},
+        {"none/wordfern", {}, "none/update"},  // starting it fails quietly
+    };
+    const auto programs = home() / "programs";
+    for (const Case& c : cases) {
+        for (const char* updater : c.updaters) test::writeBytes(programs / updater, "#!/bin/sh\n");
+        UpdaterCommand command = updaterCommand(programs / c.executable);
+        EXPECT_EQ(command.program, programs / c.expected) << c.executable;
+        EXPECT_EQ(command.arguments, (std::vector<std::string>{"wordfern", "updated"}));
+        EXPECT_EQ(command.workingFolder, (programs / c.executable).parent_path());
+    }
 }
 
 class ShippedDataTest : public test::TempHome {};

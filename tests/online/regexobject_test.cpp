@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace wf {
 namespace {
 
@@ -38,6 +41,80 @@ TEST(RegexObject, MatchesAndGroupsWithTheDefaultOptions) {
         EXPECT_EQ(regex.MatchCount(), c.count) << c.pattern;
         EXPECT_EQ(regex.SubMatchText(c.match, c.group), c.expected) << c.pattern;
         EXPECT_EQ(regex.GetPattern(), c.pattern);
+    }
+}
+
+// Forms scraped pages use that PCRE2 reads differently from JavaScript: every match of each
+// pattern, as a JavaScript engine gives them (ignore case, multi-line, global).
+TEST(RegexObject, JavaScriptSyntaxWherePcre2DiffersFindsWhatJavaScriptFinds) {
+    struct Case {
+        const char* pattern;
+        std::string text;
+        std::vector<std::string> matches;
+    } cases[] = {
+        // "[^]" and "[]" are whole classes: any character, and none.
+        {R"(a[^]b)", "a\nb", {"a\nb"}},
+        {R"([^]*?[x])", "ab[x]x", {"ab[x", "]x"}},
+        {R"(x[^]\s)", "xa\u3000", {"xa\u3000"}},
+        {R"(a[]|[b])", "ab", {"b"}},
+        // A hyphen at an edge or beside a class escape is a hyphen.
+        {R"([\w-.]+)", "a-b.c!", {"a-b.c"}},
+        {R"([\d-x]+)", "1-x2y", {"1-x2"}},
+        {R"([a-\d]+)", "za-5b", {"a-5"}},
+        {R"([\s-\d]+)", "a 5-b", {" 5-"}},
+        {R"([\w-]+)", "a-b c", {"a-b", "c"}},
+        {R"([a-c-e]+)", "b-e d", {"b-e"}},
+        // Escapes JavaScript gives another meaning than PCRE2, or none at all.
+        {R"(a\vb)", "a\nb a\vb", {"a\vb"}},
+        {R"(\x4)", "x4", {"x4"}},
+        {R"(\c1)", "a\\c1", {"\\c1"}},
+        {R"([\c1][\c_])", "\x11\x1f", {"\x11\x1f"}},
+        {R"(\cJ)", "\n", {"\n"}},
+        {R"([\B][\8])", "B8", {"B8"}},
+        {R"(\p{L})", "p{L}", {"p{L}"}},
+        {R"(\u{2})", "uu", {"uu"}},
+        {R"(\x41\u0042)", "ab", {"ab"}},
+        {R"(\k)", "k", {"k"}},
+        {R"((?<n>a)\k<n>)", "aa", {"aa"}},
+        // A number beyond the groups is an octal code or the digit itself.
+        {R"(\8)", "8", {"8"}},
+        {R"(\1)", "a\x01", {"\x01"}},
+        {R"((a)\2)", "aa\x02", {"a\x02"}},
+        {R"([\1])", "\x01", {"\x01"}},
+        {R"((a)\1)", "aa", {"aa"}},
+        {R"(\1(a))", "a", {"a"}},
+        // Braces and brackets that form nothing are literal.
+        {R"(a{,2})", "a{,2}", {"a{,2}"}},
+        {R"(a{2)", "a{2", {"a{2"}},
+        {R"(x]})", "x]}", {"x]}"}},
+        // \S excludes JavaScript's white space inside a class too.
+        {R"([\S]+)", "a\u3000b", {"a", "b"}},
+        {R"([\S\n]+)", "a\u00A0b", {"a", "b"}},
+        {R"([^\S]+)", "a\u3000\u00A0b", {"\u3000\u00A0"}},
+        {R"([\u4e00-\u9fa5]+)", "x你好", {"你好"}},
+        // Every CR, LF, U+2028 and U+2029 ends a line, also the CR of a CR LF.
+        {R"(^)", "a\r\nb", {"", "", ""}},
+        {R"(^\n)", "a\r\nb", {"\n"}},
+        {R"(\r$)", "a\r\nb", {"\r"}},
+        {R"($)", "a\r\nb", {"", "", ""}},
+        {R"(a$)", "a\u2028b", {"a"}},
+        {R"(^b)", "a\u2029b", {"b"}},
+        {R"(a.b|c)", "a\u2028b c", {"c"}},
+    };
+    for (const Case& c : cases) {
+        RegexObject regex;
+        EXPECT_TRUE(regex.Execute(c.pattern, c.text)) << c.pattern;
+        std::vector<std::string> got;
+        for (int m = 1; m <= regex.MatchCount(); ++m) got.push_back(regex.MatchText(m));
+        EXPECT_EQ(got, c.matches) << c.pattern;
+    }
+    // A backslash before a letter JavaScript gives no meaning stands for the letter.
+    for (char letter : std::string("AaCEeGgHhIiJjKLlMmNOoPpQqRTUVXYyZz")) {
+        std::string pattern = std::string("\\") + letter;
+        RegexObject regex;
+        EXPECT_TRUE(regex.Execute(pattern, std::string("-") + letter + "-", true)) << pattern;
+        EXPECT_EQ(regex.MatchCount(), 1) << pattern;
+        EXPECT_EQ(regex.MatchText(1), std::string(1, letter)) << pattern;
     }
 }
 
@@ -93,7 +170,9 @@ TEST(RegexObject, ReplaceKnowsTheReferencesOfJavaScript) {
 TEST(RegexObject, BadPatternsAndHostileInputFailCleanly) {
     RegexObject regex;
     ASSERT_TRUE(regex.Execute("a", "a"));
-    for (const char* bad : {"(", "[a", "a{2,1}", "*", "(?<=a+)b"}) {
+    // Forms JavaScript refuses, PCRE2's possessive quantifiers and verbs among them.
+    for (const char* bad : {"(", "[a", "a{2,1}", "*", "(?<=a+)b", "a++", "a{2}+", "a*?+", "(*CR)a",
+                            "^*", R"(\b+)", "a\\"}) {
         EXPECT_FALSE(regex.Execute(bad, "aaa")) << bad;
         EXPECT_EQ(regex.MatchCount(), 0);
         EXPECT_EQ(regex.MatchText(1), "");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "online/services.h"
 #include "online/winhttppageaccess.h"
 #include "platform/profile.h"
@@ -58,6 +61,29 @@ TEST_F(WebPageAccessTest, BlanksAndNonAsciiInTheAddressTravelPercentEncoded) {
     EXPECT_EQ(server.lastRequest().target, "/a%20b/%E4%BD%A0?q=%E5%A5%BD%20x");
     WinHttpRequest request;
     EXPECT_EQ(WinHttpPageAccess(server.url("/a b/你"), request), "found");
+}
+
+TEST_F(WebPageAccessTest, AHashInTheAddressIsKeptAndTravelsAsPercent23) {
+    server.on("/c#/x", Reply{200, "found"});
+    const std::string url = server.url("/c#/x?q=C#");
+    struct Fetch {
+        const char* name;
+        std::function<std::string()> fetch;
+    } fetches[] = {
+        {"WebPageAccess", [&] { return WebPageAccess(url); }},
+        {"WinHttpPageAccess", [&] { return WinHttpPageAccess(url); }},
+        {"httpGetBytes", [&] { return httpGetBytes(url); }},
+        {"UrlExists", [&] { return std::string(UrlExists(url) ? "found" : ""); }},
+    };
+    for (const Fetch& f : fetches) {
+        server.clearRequests();
+        EXPECT_EQ(f.fetch(), "found") << f.name;
+        EXPECT_EQ(server.lastRequest().target, "/c%23/x?q=C%23") << f.name;
+    }
+    WebPageRequest request;
+    WebPageAccess(url, request);
+    EXPECT_NE(request.extraHeaders.find("Referer: " + server.url("/c%23/x?q=C%23")),
+              std::string::npos);
 }
 
 TEST_F(WebPageAccessTest, PostAddsTheFormTypeAndPutSendsItsBodyWithoutOne) {
@@ -215,6 +241,129 @@ TEST_F(WebPageAccessTest, ProxyCarriesHttpRequestsAndTunnelsHttps) {
     EXPECT_EQ(server.lastRequest().target, "secure.invalid:443");
 }
 
+// A line break that reached the wire inside a header value would start a header of the
+// sender's choosing. Every way text gets into a header is tried, through both routines and
+// through a proxy: each line arrives whole, the text kept with its breaks made harmless.
+TEST(HeaderLines, LineBreaksFromAddressesCookiesAndCallerTextNeverStartALine) {
+    test::RawLoopbackServer raw;
+    const std::string injected = "X-Injected: 1";
+    const std::string agentFromBlock = "X-A: 1\n" + injected + "\r\nX-B: user-agent:";
+    struct Case {
+        const char* what;
+        std::function<void()> fetch;
+        std::string expectedLine;  // how the text arrives
+    };
+    std::vector<Case> cases = {
+        {"address with CR LF", [&] { WebPageAccess(raw.url("/p\r\n") + injected); },
+         "Referer: " + raw.url("/p%0D%0AX-Injected:%201")},
+        {"address with LF", [&] { WebPageAccess(raw.url("/p\n") + injected); },
+         "Referer: " + raw.url("/p%0AX-Injected:%201")},
+        {"address with CR", [&] { WebPageAccess(raw.url("/p\r") + injected); },
+         "Referer: " + raw.url("/p%0DX-Injected:%201")},
+        {"cookie text",
+         [&] {
+             WebPageRequest r;
+             r.cookies = "a=1\r\n" + injected;
+             WebPageAccess(raw.url("/p"), r);
+         },
+         "Cookie: a=1  X-Injected: 1"},
+        {"cookie text that is a header line",
+         [&] {
+             WebPageRequest r;
+             r.cookies = "Cookie: a=1\r\n" + injected;
+             WebPageAccess(raw.url("/p"), r);
+         },
+         "Cookie: a=1  X-Injected: 1"},
+        {"caller header with LF",
+         [&] {
+             WebPageRequest r;
+             r.extraHeaders = "X-A: 1\n" + injected;
+             WebPageAccess(raw.url("/p"), r);
+         },
+         "X-A: 1 X-Injected: 1"},
+        {"caller header with CR",
+         [&] {
+             WebPageRequest r;
+             r.extraHeaders = "X-A: 1\r" + injected;
+             WebPageAccess(raw.url("/p"), r);
+         },
+         "X-A: 1 X-Injected: 1"},
+        {"agent taken from the caller's block",
+         [&] {
+             WebPageRequest r;
+             r.extraHeaders = agentFromBlock;
+             WebPageAccess(raw.url("/p"), r);
+         },
+         "User-Agent: 1 X-Injected: 1  X-B: user-agent:"},
+        {"address through a proxy",
+         [&] {
+             WebPageRequest r;
+             r.proxy = raw.hostPort();
+             WebPageAccess("http://proxied.invalid/p\r\n" + injected, r);
+         },
+         "Referer: http://proxied.invalid/p%0D%0AX-Injected:%201"},
+        {"agent in a proxy tunnel",
+         [&] {
+             WebPageRequest r;
+             r.proxy = raw.hostPort();
+             r.extraHeaders = agentFromBlock;
+             WebPageAccess("https://secure.invalid/", r);
+         },
+         "User-Agent: 1 X-Injected: 1  X-B: user-agent:"},
+        {"WinHTTP address", [&] { WinHttpPageAccess(raw.url("/p\r\n") + injected); },
+         "GET /p%0D%0AX-Injected:%201 HTTP/1.1"},
+        {"WinHTTP cookie text",
+         [&] {
+             WinHttpRequest r;
+             r.cookies = "a=1\r\n" + injected;
+             WinHttpPageAccess(raw.url("/p"), r);
+         },
+         "Cookie: a=1  X-Injected: 1"},
+        {"WinHTTP caller header",
+         [&] {
+             WinHttpRequest r;
+             r.extraHeaders = "X-A: 1\n" + injected;
+             WinHttpPageAccess(raw.url("/p"), r);
+         },
+         "X-A: 1 X-Injected: 1"},
+        {"WinHTTP cookie through a proxy",
+         [&] {
+             WinHttpRequest r;
+             r.proxy = raw.hostPort();
+             r.cookies = "a=1\n" + injected;
+             WinHttpPageAccess("http://proxied.invalid/p", r);
+         },
+         "Cookie: a=1 X-Injected: 1"},
+    };
+    for (const Case& c : cases) {
+        raw.clearRequests();
+        c.fetch();
+        ASSERT_EQ(raw.requests().size(), 1u) << c.what;
+        std::vector<std::string> lines = raw.lastHeadLines();
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << c.what << ": " << line;
+            EXPECT_NE(toLowerAscii(line).rfind("x-injected", 0), 0u) << c.what;
+        }
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.expectedLine) != lines.end())
+            << c.what << "\n"
+            << raw.requests().front();
+    }
+
+    // A line break in the proxy or the host name leaves no request at all.
+    raw.clearRequests();
+    WebPageRequest proxy;
+    proxy.proxy = raw.hostPort() + "\r\n" + injected;
+    EXPECT_EQ(WebPageAccess("http://proxied.invalid/p", proxy), "");
+    WinHttpRequest winHttpProxy;
+    winHttpProxy.proxy = proxy.proxy;
+    EXPECT_EQ(WinHttpPageAccess("http://proxied.invalid/p", winHttpProxy), "");
+    EXPECT_EQ(winHttpProxy.status, winhttp_error::kSend);
+    WebPageRequest host;
+    host.proxy = raw.hostPort();
+    EXPECT_EQ(WebPageAccess("http://proxied.invalid\r\n" + injected + "/p", host), "");
+    EXPECT_TRUE(raw.requests().empty());
+}
+
 TEST_F(WebPageAccessTest, AnswerHeadersBeyondTheBufferAreDropped) {
     for (std::size_t filler : {3800u, 5200u}) {
         Reply big;
@@ -274,8 +423,9 @@ TEST(UrlParts, HostPortAndPath) {
         {"https://Example.COM", "example.com", 443, "/"},
         {"http://host:8080/a?b=1", "host", 8080, "/a?b=1"},
         {"server1", "server1", 80, "/"},
-        {"HTTP://Host/Path/To?Q=A#frag", "host", 80, "/Path/To?Q=A"},
+        {"HTTP://Host/Path/To?Q=A#frag", "host", 80, "/Path/To?Q=A#frag"},
         {"http://h?q=1", "h", 80, "/?q=1"},
+        {"http://h#c", "h", 80, "/#c"},
         {"https://h:8443", "h", 8443, "/"},
     };
     for (const Case& c : cases) {

@@ -361,6 +361,8 @@ struct ChineseRecord {
     std::uint32_t volumeMin = 0, volumeMax = 0xFFFF;
     std::uint16_t pitchMin = 100, pitchMax = 300;
     std::vector<std::u16string> spoken;
+    bool reportLater = false;  // the engine keeps the sink and reports when told
+    CIbmChsttsNotifySink* heldSink = nullptr;
 };
 
 class FakeChineseTts : public AbsentChineseTts {
@@ -384,6 +386,10 @@ class FakeChineseTts : public AbsentChineseTts {
     int textData(std::u16string_view text, CIbmChsttsNotifySink* sink) override {
         m_record.spoken.emplace_back(text);
         sink->AddRef();
+        if (m_record.reportLater) {
+            m_record.heldSink = sink;
+            return 0;
+        }
         sink->TextDataDone();
         sink->Release();
         return 0;
@@ -459,6 +465,24 @@ TEST(IbmChstts, VoicesParametersAndSelection) {
     EXPECT_EQ(voice.Speak(u"你好"), kVoiceFailed);
     EXPECT_EQ(voice.SelectVoice(CIbmChstts::kFemaleMode), kVoiceOk);
     EXPECT_EQ(voice.Speak(u"你好"), kVoiceOk);
+}
+
+// The engine holds its reference to the sink past the adapter's end: a late report reaches
+// nobody.
+TEST(IbmChstts, ReportsAfterUnloadingGoNowhere) {
+    ChineseRecord record;
+    record.reportLater = true;
+    CountingNotify target;
+    auto voice =
+        std::make_unique<CIbmChstts>([&] { return std::make_unique<FakeChineseTts>(record); });
+    ASSERT_EQ(voice->Init(nullptr), kVoiceOk);
+    voice->SetNotify(&target, 0, nullptr);
+    EXPECT_EQ(voice->Speak(u"你好"), kVoiceOk);
+    ASSERT_NE(record.heldSink, nullptr);
+    voice.reset();
+    EXPECT_EQ(record.heldSink->TextDataDone(), 0);
+    EXPECT_EQ(record.heldSink->Release(), 0);
+    EXPECT_EQ(target.calls, 0);
 }
 
 }  // namespace

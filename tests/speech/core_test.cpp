@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "speech/kvsynthtextcore.h"
@@ -199,6 +200,69 @@ TEST_F(SpeechCoreTest, DeviceNamesAreCutToTheBuffer) {
     EXPECT_EQ(core->GetDeviceName(2, name, 16, &length), 0);
     EXPECT_EQ(core->SetDevice(1), 0);
     EXPECT_EQ(core->SetDevice(5), 1);
+}
+
+// The callback may call the core back: change the voice (the engine that delivers the report
+// is replaced), start again, or destroy the core, while the report is still on its way out.
+std::function<void(CKVSynthTextCore*&)> g_inside;
+CKVSynthTextCore* g_core = nullptr;
+
+void reenterCallback(std::intptr_t zero, std::intptr_t param1, std::intptr_t param2) {
+    countCallback(zero, param1, param2);
+    if (g_inside) g_inside(g_core);
+}
+
+TEST_F(SpeechCoreTest, TheCallbackMayCallTheCoreBack) {
+    struct Case {
+        const char* name;
+        std::function<void(CKVSynthTextCore*&)> inside;
+        int callbacks;
+        const char16_t* voiceAfter;  // null: no voice, or no core
+        int afterwards;              // callbacks of a text spoken afterwards; -1: none can be
+    };
+    const Case cases[] = {
+        {"switches voice", [](auto*& core) { EXPECT_EQ(core->SetVoice(u"Other"), 1); }, 1, u"Other",
+         1},
+        {"uninitialises", [](auto*& core) { core->Uninit(); }, 1, nullptr, -1},
+        {"initialises again", [](auto*& core) { EXPECT_EQ(core->Init(nullptr), 1); }, 1, u"Voice",
+         0},
+        {"destroys the core", [](auto*& core) { std::exchange(core, nullptr)->Destroy(); }, 1,
+         nullptr, -1},
+        {"speaks again",
+         [](auto*& core) {
+             if (g_callbacks < 3) {
+                 EXPECT_EQ(core->Speak(u"again"), 1);
+             }
+         },
+         3, u"Voice", 1},
+        {"registers another callback", [](auto*& core) { core->SetNotify(countCallback, 7, 8); }, 1,
+         u"Voice", 1},
+    };
+    world.voices = {{kKindSpeechService, {u"Voice", u"Other"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_callbacks = 0;
+        g_inside = c.inside;
+        g_core = new CKVSynthTextCore(fakeEnvironment(world));
+        ASSERT_EQ(g_core->Init(nullptr), 1);
+        g_core->SetNotify(reenterCallback, 7, 8);
+        ASSERT_EQ(g_core->Speak2(u"one"), 1);
+        // Each report comes from the engine loaded when it is due.
+        while (world.live.count(kKindSpeechService) && engine(kKindSpeechService).reportEnd()) {
+        }
+        EXPECT_EQ(g_callbacks, c.callbacks);
+        EXPECT_EQ(text(g_core ? g_core->GetVoice() : nullptr), text(c.voiceAfter));
+
+        g_inside = nullptr;
+        if (g_core) {
+            EXPECT_EQ(g_core->Speak2(u"two"), c.afterwards < 0 ? 0 : 1);
+            if (c.afterwards >= 0) {
+                EXPECT_TRUE(engine(kKindSpeechService).reportEnd());
+            }
+            EXPECT_EQ(g_callbacks, c.callbacks + std::max(c.afterwards, 0));
+            std::exchange(g_core, nullptr)->Destroy();
+        }
+    }
 }
 
 // Reports come from the engine's own thread while the calling thread keeps speaking and

@@ -1,6 +1,7 @@
 /* Binds the 31 exports of libkvtts.so by name, as a C program that knows only kvtts.h.
  *   kvtts_c_test interface LIB   the exported interface, with the fake ECI engine on the path
- *   kvtts_c_test speech LIB      real speech through espeak-ng into the configured sink */
+ *   kvtts_c_test speech LIB      real speech through espeak-ng into the configured sink
+ *   kvtts_c_test reentry LIB     completion callbacks that call the exports back */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdatomic.h>
@@ -362,9 +363,123 @@ static int runSpeech(void) {
     return 0;
 }
 
+/* What a completion callback does with the library, on the thread that delivers it. */
+static void (*g_inside)(void);
+static atomic_int g_insideCalls;
+static const char* g_voice;      /* the voice that speaks first */
+static const char* g_otherVoice; /* another voice of the same engine */
+
+static void reenter(intptr_t zero, intptr_t param1, intptr_t param2) {
+    atomic_fetch_add(&g_insideCalls, 1);
+    if (g_inside) g_inside();
+    onSpoken(zero, param1, param2);
+}
+
+static void switchVoice(void) {
+    CHECK(kv.SetVoiceA(g_otherVoice) == 1);
+}
+static void switchEngine(void) {
+    CHECK(kv.SetVoiceW(u"Chinese (Mandarin)") == 1);
+}
+static void uninitialise(void) {
+    kv.Uninit(0);
+}
+static void initialiseAgain(void) {
+    CHECK(kv.InitA(0) == 1);
+}
+/* Three texts in a row, each started from the end of the one before. */
+static void speakAgain(void) {
+    if (atomic_load(&g_insideCalls) < 3) CHECK(kv.SpeakA("again") == 1);
+}
+static void queueAgain(void) {
+    if (atomic_load(&g_insideCalls) < 3) CHECK(kv.Speak2W(u"again") == 1);
+}
+static void everyExport(void) {
+    char16_t wide[64];
+    char narrow[64];
+    kv.GetCount();
+    for (const char* name = kv.GetFirstVoiceA(); name; name = kv.GetNextVoiceA()) {
+    }
+    for (const char16_t* name = kv.GetFirstVoiceW(); name; name = kv.GetNextVoiceW()) {
+    }
+    CHECK(kv.GetVoiceA() != NULL && kv.GetVoiceW() != NULL);
+    kv.SetVolume(90);
+    kv.SetSpeed(60);
+    kv.SetPitch(40);
+    kv.GetVolume();
+    kv.GetSpeed();
+    kv.GetPitch();
+    kv.GetDeviceCount();
+    kv.GetDeviceNameW(0, wide, 64);
+    kv.GetDeviceNameA(0, narrow, 64);
+    kv.SetDevice(0);
+    kv.Pause();
+    kv.Resume();
+    kv.Stop();
+    CHECK(kv.Speak2A("two") == 1);
+    CHECK(kv.SpeakW(u"three") == 1);
+    CHECK(kv.SetVoiceA(g_otherVoice) == 1);
+    kv.SetNotify(onSpoken, 5, 6);
+    kv.SetNotify(NULL, 0, 0);
+    kv.Save();
+    kv.Uninit(0);
+    CHECK(kv.InitW(0) == 1);
+    kv.Uninit(1);
+}
+
+/* Every export may be called from inside the completion callback, on either engine: the voice's
+ * engine, its library and the core that deliver the report are replaced or freed while the
+ * report is on its way out. */
+static int runReentry(const char* settingsFile) {
+    static const struct {
+        const char* name;
+        void (*inside)(void);
+        int reports; /* how many times the callback comes */
+        int initialisedAfter;
+    } cases[] = {
+        {"switches voice", switchVoice, 1, 1},     {"switches engine", switchEngine, 1, 1},
+        {"uninitialises", uninitialise, 1, 0},     {"initialises again", initialiseAgain, 1, 1},
+        {"speaks again", speakAgain, 3, 1},        {"queues again", queueAgain, 3, 1},
+        {"calls every export", everyExport, 1, 0},
+    };
+    static const char* const voices[][2] = {{"English (America)", "English (Great Britain)"},
+                                            {"Fake Voice 1", "Fake Voice 2"}};
+    for (size_t v = 0; v < sizeof voices / sizeof voices[0]; ++v) {
+        g_voice = voices[v][0];
+        g_otherVoice = voices[v][1];
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+            int before = g_failures;
+            atomic_store(&g_notified, 0);
+            atomic_store(&g_insideCalls, 0);
+            g_inside = cases[i].inside;
+            CHECK(kv.InitA(0) == 1);
+            CHECK(kv.SetVoiceA(g_voice) == 1);
+            kv.SetNotify(reenter, 1, 2);
+            CHECK(kv.Speak2A("one") == 1);
+            CHECK(waitNotified(cases[i].reports, 30000));
+            sleepMs(300); /* the report's way out, and no report too many */
+            CHECK(atomic_load(&g_notified) == cases[i].reports);
+            CHECK((kv.GetVoiceW() != NULL) == cases[i].initialisedAfter);
+            /* The library still speaks and reports afterwards. */
+            g_inside = NULL;
+            CHECK(kv.InitA(0) == 1);
+            CHECK(kv.SetVoiceA(g_voice) == 1);
+            kv.SetNotify(onSpoken, 1, 2);
+            CHECK(kv.Speak2A("after") == 1);
+            CHECK(waitNotified(cases[i].reports + 1, 30000));
+            kv.Uninit(0);
+            if (g_failures != before) {
+                fprintf(stderr, "  in the callback that %s, on %s\n", cases[i].name, g_voice);
+            }
+        }
+    }
+    remove(settingsFile);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "usage: %s interface|speech LIBRARY\n", argv[0]);
+        fprintf(stderr, "usage: %s interface|speech|reentry LIBRARY\n", argv[0]);
         return 2;
     }
     char folder[256];
@@ -374,7 +489,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!bindExports(library)) return 1;
-    int status = strcmp(argv[1], "speech") == 0 ? runSpeech() : runInterface(library, folder);
+    char settingsFile[600];
+    snprintf(settingsFile, sizeof settingsFile, "%s/kvttscfg.ini", folder);
+    int status = strcmp(argv[1], "speech") == 0    ? runSpeech()
+                 : strcmp(argv[1], "reentry") == 0 ? runReentry(settingsFile)
+                                                   : runInterface(library, folder);
     char copy[512];
     snprintf(copy, sizeof copy, "%s/libkvtts.so", folder);
     remove(copy);

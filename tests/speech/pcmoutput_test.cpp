@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -98,6 +100,25 @@ TEST_F(PcmOutputTest, AnEmptyStreamEndsToo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::lock_guard lock(mutex);
     EXPECT_EQ(finished.size(), 1u);
+}
+
+// The owner of an output may take its handler away from inside it and then wait for another
+// thread that drops the last reference to the output (a finished synthesis job holds one).
+TEST(PcmOutputOwner, LetsTheOutputGoFromInsideItsHandler) {
+    setenv("WORDFERN_AUDIO_SINK", "fakesink sync=false", 1);
+    auto output = std::make_shared<PcmOutput>(kRate, 1);
+    PcmOutput* const raw = output.get();
+    auto released = std::make_shared<std::promise<void>>();
+    raw->setFinishedHandler([&output, released](std::uint64_t, bool) {
+        output->setFinishedHandler(nullptr);
+        std::thread([last = std::move(output)]() mutable { last.reset(); }).join();
+        released->set_value();
+    });
+    const std::uint64_t stream = raw->beginStream();
+    std::vector<std::int16_t> samples(kRate / 50);
+    ASSERT_TRUE(raw->write(stream, samples.data(), samples.size()));
+    raw->endStream(stream);
+    EXPECT_EQ(released->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include "tests/support/loopbackserver.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 #include "tests/support/testsupport.h"
 
@@ -178,6 +185,110 @@ void LoopbackServer::answer(const RecordedRequest&, const std::string& path, voi
         return;
     }
     res.set_content(reply.body, reply.contentType);
+}
+
+RawLoopbackServer::RawLoopbackServer() {
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_listener, 8) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ADD_FAILURE() << "raw loopback server: no listening socket";
+        return;
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+RawLoopbackServer::~RawLoopbackServer() {
+    m_stopping = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listener >= 0) ::close(m_listener);
+}
+
+std::string RawLoopbackServer::url(std::string_view path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+}
+
+std::string RawLoopbackServer::hostPort() const {
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::vector<std::string> RawLoopbackServer::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<std::string> RawLoopbackServer::lastHeadLines() const {
+    std::string last;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_requests.empty()) last = m_requests.back();
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t headEnd = last.find("\r\n\r\n");
+    if (headEnd == std::string::npos) headEnd = last.size();
+    while (start < headEnd) {
+        std::size_t end = last.find("\r\n", start);
+        if (end == std::string::npos || end > headEnd) end = headEnd;
+        lines.push_back(last.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+void RawLoopbackServer::clearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+void RawLoopbackServer::serve() {
+    while (!m_stopping) {
+        pollfd waiting{m_listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 20) <= 0) continue;
+        int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        handle(connection);
+        ::close(connection);
+    }
+}
+
+void RawLoopbackServer::handle(int connection) {
+    // The head ends at the first empty line; a Content-Length says how much body follows.
+    std::string bytes;
+    std::size_t wanted = std::string::npos;
+    char buffer[4096];
+    while (!m_stopping && bytes.size() < wanted) {
+        pollfd readable{connection, POLLIN, 0};
+        if (::poll(&readable, 1, 2000) <= 0) break;
+        ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        std::size_t headEnd = bytes.find("\r\n\r\n");
+        if (wanted == std::string::npos && headEnd != std::string::npos) {
+            std::size_t body = 0;
+            std::string head = bytes.substr(0, headEnd);
+            for (char& ch : head)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            std::size_t field = head.find("\r\ncontent-length:");
+            if (field != std::string::npos)
+                body = std::strtoul(head.c_str() + field + 17, nullptr, 10);
+            wanted = headEnd + 4 + body;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(bytes);
+    }
+    const std::string answer =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n"
+        "Connection: close\r\n\r\nraw";
+    ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+    ::shutdown(connection, SHUT_WR);
 }
 
 }  // namespace wf::test

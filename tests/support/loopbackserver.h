@@ -1,8 +1,10 @@
 // A web server on 127.0.0.1 for tests of everything online: it serves fixture files and fixed
 // answers, records every request it got, and can answer slowly, redirect, set cookies, send
-// oversized headers, break off a body, or hang until it is stopped.
+// oversized headers, break off a body, or hang until it is stopped. Beside it, a bare socket
+// server that keeps each request's bytes exactly as they arrived.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -81,6 +83,39 @@ class LoopbackServer {
     bool m_stopping = false;
     std::map<std::string, Reply> m_replies;
     std::vector<RecordedRequest> m_requests;
+};
+
+// Keeps every request byte for byte, so that a test sees what a client really put on the
+// wire, line breaks included, where a parsing server would already have split or refused it.
+// Each request gets the same small answer and its connection is closed. As a proxy it
+// records what a proxy is sent (the whole address, or a CONNECT).
+class RawLoopbackServer {
+  public:
+    RawLoopbackServer();
+    ~RawLoopbackServer();
+    RawLoopbackServer(const RawLoopbackServer&) = delete;
+    RawLoopbackServer& operator=(const RawLoopbackServer&) = delete;
+
+    int port() const { return m_port; }
+    std::string url(std::string_view path = "/") const;
+    std::string hostPort() const;
+
+    // Each request as received: head, empty line and body.
+    std::vector<std::string> requests() const;
+    // The last request's head split at CR LF: the request line, then one entry per line.
+    std::vector<std::string> lastHeadLines() const;
+    void clearRequests();
+
+  private:
+    void serve();
+    void handle(int connection);
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
 };
 
 }  // namespace wf::test

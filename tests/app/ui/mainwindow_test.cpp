@@ -8,18 +8,22 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include "app/mainscreen.h"
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "app/ui/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
@@ -129,10 +133,9 @@ class MainWindowTest : public QObject {
         QVERIFY(!gst_is_initialized());
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QVERIFY(m_window->isVisible());
+        // No group number is named unless data/services.ini names one.
         QCOMPARE(welcome(),
-                 QString::fromUtf8("欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙，"
-                                   "对本软件有什么建议和意见请加群反馈\nWordfern:") +
-                     QString::fromUtf8(kFeedbackGroupNumber.data(), kFeedbackGroupNumber.size()));
+                 QString("欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙"));
         QVERIFY(!control<QPushButton>("按钮1")->isEnabled());
         QCOMPARE(control<QPushButton>("按钮1")->text(), QString("开始背单词"));
         QCOMPARE(control<QPushButton>("按钮2")->text(), QString("阅览"));
@@ -299,35 +302,97 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window);
     }
 
-    void aboutMenuOpensDocumentsAddressesAndTheUpdater() {
-        load();
-        std::vector<std::string> opened;
-        m_window->setShellOpener([&](const std::string& target) {
-            opened.push_back(target);
-            return false;
-        });
-        action("说明文档")->trigger();
-        action("更新日志")->trigger();
-        action("加入QQ群")->trigger();
-        action("打开在Lanternhall的页面")->trigger();
-        QCOMPARE(opened, (std::vector<std::string>{
-                             (m_home / "说明.txt").string(), (m_home / "更新日志.txt").string(),
-                             std::string(kChatGroupAddress), std::string(kForumThreadAddress)}));
+    // The web items and the feedback group come from data/services.ini. What it leaves empty is
+    // disabled or left out, so nobody is sent to an address or a group that nobody keeps.
+    void aboutMenuOpensDocumentsAndTheConfiguredAddresses() {
+        struct Case {
+            const char* what;
+            std::optional<std::string> services;  // data/services.ini
+            QString chatGroup;                    // what 加入QQ群 opens; empty: disabled
+            QString forum;
+            QString greetingEnd;  // after the invitation to register
+        };
+        const Case cases[] = {
+            {"no services file", std::nullopt, {}, {}, {}},
+            {"as shipped",
+             test::readBytes(std::filesystem::path(WF_SOURCE_DIR) / "data" / "services.ini"),
+             {},
+             {},
+             {}},
+            {"configured",
+             "[chat_group]\r\naddress=https://chat.example/join?g=1\r\nnumber=123456\r\n"
+             "[forum]\r\naddress=https://forum.example/t/1/\r\n",
+             "https://chat.example/join?g=1", "https://forum.example/t/1/",
+             "，对本软件有什么建议和意见请加群反馈\nWordfern:123456"},
+        };
+        for (const Case& c : cases) {
+            std::filesystem::remove_all(m_home / "data");
+            if (c.services) test::writeBytes(m_home / "data" / "services.ini", *c.services);
+            load();
+            QCOMPARE(welcome(), "欢迎你的到来，你可以在菜单里注册你要被的单词或者看看英语沙龙" +
+                                    c.greetingEnd);
+            std::vector<std::string> opened;
+            m_window->setShellOpener([&](const std::string& target) {
+                opened.push_back(target);
+                return false;
+            });
+            QCOMPARE(action("加入QQ群")->isEnabled(), !c.chatGroup.isEmpty());
+            QCOMPARE(action("打开在Lanternhall的页面")->isEnabled(), !c.forum.isEmpty());
+            for (const char* item :
+                 {"说明文档", "更新日志", "加入QQ群", "打开在Lanternhall的页面"}) {
+                action(item)->trigger();
+            }
+            std::vector<std::string> expected{(m_home / "说明.txt").string(),
+                                              (m_home / "更新日志.txt").string()};
+            for (const QString& address : {c.chatGroup, c.forum}) {
+                if (!address.isEmpty()) expected.push_back(address.toStdString());
+            }
+            QVERIFY2(opened == expected, c.what);
+            delete m_window.data();
+        }
 
+        load();
         // Without an updater nothing is reported and the window stays.
         action("检查更新")->trigger();
         QVERIFY(m_dialogs->shown().empty());
+    }
 
-        const auto updater = m_home / "update";
-        const auto record = m_home / "update-arguments.txt";
-        test::writeBytes(updater, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record.string() +
-                                      ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
-                                      record.string() + "\"\n");
-        std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
-        action("检查更新")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 20000);
-        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QCOMPARE(QString::fromStdString(test::readBytes(record)), self + "|updated|");
+    // The updater belongs to the program, not to the data folder that --home names: it is
+    // found beside the executable, or where an installation keeps its helper programs.
+    void updaterIsFoundWithTheProgramNotInTheHomeFolder() {
+        struct Layout {
+            const char* what;
+            const char* executable;
+            const char* updater;
+        };
+        const Layout layouts[] = {
+            {"beside the program", "portable/wordfern", "portable/update"},
+            {"installed", "usr/bin/wordfern", "usr/lib/wordfern/update"},
+        };
+        const auto programs = test::makeTempDir("wordfern-programs-");
+        // Writes the arguments it was given to RECORD, in one rename.
+        auto writeUpdater = [](const std::filesystem::path& updater,
+                               const std::filesystem::path& record) {
+            test::writeBytes(updater, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + record.string() +
+                                          ".tmp\" && mv \"" + record.string() + ".tmp\" \"" +
+                                          record.string() + "\"\n");
+            std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+        };
+        const auto decoyRecord = m_home / "decoy-ran.txt";
+        writeUpdater(m_home / "update", decoyRecord);
+        load();
+        for (const Layout& layout : layouts) {
+            const auto record = programs / (std::string(layout.what) + ".txt");
+            writeUpdater(programs / layout.updater, record);
+            test::writeBytes(programs / layout.executable, "");
+            m_window->setExecutable(programs / layout.executable);
+            action("检查更新")->trigger();
+            QTRY_VERIFY2_WITH_TIMEOUT(std::filesystem::exists(record), layout.what, 20000);
+            QCOMPARE(QString::fromStdString(test::readBytes(record)), QString("wordfern|updated|"));
+        }
+        QVERIFY(!std::filesystem::exists(decoyRecord));
+        std::error_code ec;
+        std::filesystem::remove_all(programs, ec);
     }
 
     void playCommandsDriveTheMediaPlayer() {
@@ -373,6 +438,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(aliveAfterHandover);
         QVERIFY(!m_window);
+    }
+
+    void standardButtonsSpeakChinese() {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFileInfo::exists(folder + "/qtbase_zh_CN.qm")) {
+            QSKIP(
+                qPrintable("Qt's Chinese translations are not installed (package "
+                           "qt6-translations-l10n, no qtbase_zh_CN.qm in " +
+                           folder + ")"));
+        }
+        QTranslator* translator = installQtChineseTranslations(*qApp);
+        QVERIFY(translator);
+        QMessageBox box(QMessageBox::Question, "Wordfern", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+        const QPair<QMessageBox::StandardButton, QString> buttons[] = {
+            {QMessageBox::Yes, "是"},
+            {QMessageBox::No, "否"},
+            {QMessageBox::Ok, "确定"},
+            {QMessageBox::Cancel, "取消"},
+        };
+        for (const auto& [button, text] : buttons) {
+            QVERIFY2(box.button(button)->text().startsWith(text),
+                     qPrintable(box.button(button)->text()));
+        }
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
     }
 
     void laterStartActivatesTheVisibleWindowOfTheSameProgram() {
