@@ -38,7 +38,8 @@ enum class LookupOutcome {
 struct LookupContext {
     Direction direction = Direction::Automatic;
     // The translation window's edit box: the Google engine tests it for the automatic
-    // direction, and the Chinese dictionary lookup writes its translation into it.
+    // direction, and the Chinese dictionary lookup writes its translation into it. Callers
+    // outside the window put the text they look up here.
     std::string editText;
     // The recordings found on the last Kekenet page and the position F7/F8 stepped to.
     std::vector<std::string> pronunciationList;

@@ -198,6 +198,8 @@ void TranslationWindow::start(Request request) {
         state.stop = stop;
         std::string text = request.text;
         answer.text = engine->lookup(text, state);
+        // Only line breaks (the Chinese dictionary branch without any answer) is no answer.
+        if (answer.text.find_first_not_of(" \t\r\n") == std::string::npos) answer.text.clear();
         // A service that gave nothing: the offline dictionary may still know the word.
         if (answer.text.empty() && engine->name() != fallback->name() && !stop.stop_requested()) {
             LookupContext offline = state;

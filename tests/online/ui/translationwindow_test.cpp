@@ -50,7 +50,8 @@ class FakeEngine : public TranslationEngine {
         context.pronunciationPosition = 0;
         context.britishAudioUrl = british;
         context.outcome = outcome;
-        return outcome == LookupOutcome::Answered ? m_name + ":" + text : "";
+        // Without an answer some engines still give their line breaks.
+        return outcome == LookupOutcome::Answered ? m_name + ":" + text : "\r\n\r\n";
     }
     void release() {
         std::lock_guard lock(mutex);
