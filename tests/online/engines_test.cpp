@@ -207,6 +207,12 @@ TEST_F(EngineTest, KekenetReturnsTheDefinitionAndRefillsThePronunciations) {
     EXPECT_EQ(KekenetLookup(service()).lookup(word, context), "");
     EXPECT_EQ(word, "ice%20cream");  // the caller keeps the encoded form
     EXPECT_EQ(server.lastRequest().target, "/en/ice%20cream");
+
+    // User text with line breaks stays inside the address and never starts a header.
+    word = "a\r\nX-Injected: 1";
+    KekenetLookup(service()).lookup(word, context);
+    EXPECT_EQ(word, "a%0D%0AX-Injected:%201");
+    for (const auto& request : server.requests()) EXPECT_FALSE(request.header("X-Injected"));
 }
 
 // --- iciba ---------------------------------------------------------------------------------
