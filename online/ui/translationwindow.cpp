@@ -242,26 +242,26 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
     m_state.americanAudioUrl = answer.state.americanAudioUrl;
 
     const QString engine = qt(answer.engineName);
-    if (!answer.text.empty()) {
+    QString why;
+    switch (answer.state.outcome) {
+        case LookupOutcome::NoAnswer:
+            why = QString("%1没有应答（无法连接、超时或回答过大）").arg(engine);
+            break;
+        case LookupOutcome::NotConfigured:
+            why = QString("%1不可用：data/services.ini 中缺少它的地址、凭据或数据").arg(engine);
+            break;
+        case LookupOutcome::Answered:
+            why = QString("%1没有找到结果").arg(engine);
+            break;
+    }
+    if (answer.text.empty()) {
+        // The text the user typed or copied stays: an empty answer must not wipe it out.
+        setStatus(why);
+    } else {
         m_edit->setPlainText(shown(answer.text));
         setStatus(answer.answeredBy.empty()
                       ? QString("结果来自%1").arg(engine)
-                      : QString("%1没有结果，以下结果来自%2").arg(engine, qt(answer.answeredBy)));
-    } else {
-        // The text the user typed or copied stays: an empty answer must not wipe it out.
-        switch (answer.state.outcome) {
-            case LookupOutcome::NoAnswer:
-                setStatus(
-                    QString("%1没有应答（无法连接、超时或回答过大），请稍后再试").arg(engine));
-                break;
-            case LookupOutcome::NotConfigured:
-                setStatus(
-                    QString("%1不可用：data/services.ini 中缺少它的地址、凭据或数据").arg(engine));
-                break;
-            case LookupOutcome::Answered:
-                setStatus(QString("%1没有找到结果").arg(engine));
-                break;
-        }
+                      : QString("%1，以下结果来自%2").arg(why, qt(answer.answeredBy)));
     }
     m_edit->setFocus();
     if (request.fromClipboard) {
