@@ -13,6 +13,7 @@ class Dialogs;
 class MainWindow;
 class StudyWindow;
 class VoiceWindow;
+class FavouritesWindow;
 struct LearnServices;
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
@@ -42,12 +43,14 @@ class WindowLauncher {
   private:
     bool openStudy();
     bool openVoice();
+    bool openFavourites();
 
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
     std::unique_ptr<LearnServices> m_learnServices;
     QPointer<StudyWindow> m_studyWindow;
     QPointer<VoiceWindow> m_voiceWindow;
+    QPointer<FavouritesWindow> m_favouritesWindow;
     QPointer<QWidget> m_translationWindow;
 };
 
