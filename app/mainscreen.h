@@ -49,4 +49,10 @@ struct UpdaterCommand {
 // "updated"; it runs in the executable's folder.
 UpdaterCommand updaterCommand(const std::filesystem::path& executable);
 
+// What "检查更新" tells the user of an installed program (isInstalledProgram) instead of starting
+// the updater: its package manager updates it, and the updater could not write there anyway.
+inline constexpr std::string_view kInstalledUpdatesMessage =
+    "这份 Wordfern 是安装在系统里的，由系统的软件包管理器更新：新版本随发行版的软件包提供，"
+    "请用软件包管理器（例如 apt）更新。";
+
 }  // namespace wf

@@ -1,5 +1,10 @@
 #include "app/programfolder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace wf {
@@ -20,10 +25,46 @@ std::filesystem::path absoluteFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path resolveProgramFolder(const std::optional<std::string>& homeArgument,
                                            const char* homeEnvironment,
-                                           const std::filesystem::path& executableFolder) {
+                                           const std::filesystem::path& executableFolder,
+                                           const std::filesystem::path& userFolder) {
     if (homeArgument && !homeArgument->empty()) return absoluteFolder(*homeArgument);
     if (homeEnvironment && *homeEnvironment) return absoluteFolder(homeEnvironment);
+    if (isInstalledProgram(executableFolder)) {
+        return userFolder.empty() ? userFolder : absoluteFolder(userFolder);
+    }
     return absoluteFolder(executableFolder);
+}
+
+bool isInstalledProgram(const std::filesystem::path& executableFolder) {
+    std::error_code ec;
+    const std::filesystem::path folder = absoluteFolder(executableFolder);
+    // lexically_normal keeps a trailing separator as an empty last part.
+    const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+    if (named.filename() == "bin" &&
+        std::filesystem::is_directory(named.parent_path() / "share" / "wordfern" / "data", ec)) {
+        return true;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return false;
+    // A folder that is missing is not a system folder; only a refusal makes one.
+    return errno == EACCES || errno == EPERM || errno == EROFS;
+}
+
+std::filesystem::path userProgramFolder(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && *xdgDataHome == '/') {
+        return std::filesystem::path(xdgDataHome).lexically_normal() / "wordfern";
+    }
+    if (home && *home) {
+        return (std::filesystem::path(home) / ".local" / "share" / "wordfern").lexically_normal();
+    }
+    return {};
+}
+
+std::filesystem::path userProgramFolder() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (const passwd* account = ::getpwuid(::getuid())) home = account->pw_dir;
+    }
+    return userProgramFolder(std::getenv("XDG_DATA_HOME"), home);
 }
 
 std::filesystem::path executableFolder() {

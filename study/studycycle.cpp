@@ -57,6 +57,14 @@ StudyCycle::Step StudyCycle::start() {
     return enterLearn();
 }
 
+StudyCycle::Step StudyCycle::leaveReview() {
+    if (phase() != Phase::Review) return Step::Refused;
+    m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
+    m_progress.counter = 1;
+    save();
+    return enterLearn();
+}
+
 StudyCycle::Step StudyCycle::enterLearn() {
     // A unit that runs out is followed by the next; a missing unit ends the list.
     for (;;) {
@@ -212,6 +220,18 @@ int StudyCycle::markWord(int index) {
     int count = settingToInt(word.num) + 1;
     word.num = std::to_string(count);
     return count;
+}
+
+bool StudyCycle::setWordRecording(int index, std::string mp3) {
+    if (index < 1 || index > static_cast<int>(m_words.size())) return false;
+    m_words[static_cast<std::size_t>(index - 1)].mp3 = std::move(mp3);
+    return true;
+}
+
+bool StudyCycle::setWordSentence(int index, std::string sentence) {
+    if (index < 1 || index > static_cast<int>(m_words.size())) return false;
+    m_words[static_cast<std::size_t>(index - 1)].sentence = std::move(sentence);
+    return true;
 }
 
 }  // namespace wf

@@ -37,6 +37,8 @@ class StudyCycle {
 
     // Loads the progress from sc.ini and the words the current stage works on.
     Step start();
+    // Review is over (or could not be held): the list moves on to Learn.
+    Step leaveReview();
     // Learn: the word in view goes to the study file, then the cycle advances. When it cannot be
     // written the user is told and the word stays in view (ShowWord), not counted.
     Step recordWord();
@@ -51,6 +53,10 @@ class StudyCycle {
 
     // "+1": one more review for word index (1-based) of words(); returns the new count.
     int markWord(int index);
+    // What the workers found for word index (1-based) of words(): its local recording and its
+    // example block. They travel with the word into the study file; false for no such word.
+    bool setWordRecording(int index, std::string mp3);
+    bool setWordSentence(int index, std::string sentence);
 
     const ListProgress& progress() const { return m_progress; }
     Phase phase() const { return static_cast<Phase>(m_progress.phase); }

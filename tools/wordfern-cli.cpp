@@ -13,6 +13,8 @@
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
 #include "platform/codec.h"
+#include "study/kvttslibrary.h"
+#include "study/speechrecorder.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -25,6 +27,7 @@ constexpr const char* kUsage =
     "  progress [--home DIR] [SECTION]  print the study progress of a user\n"
     "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet programs\n"
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
+    "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -40,7 +43,9 @@ constexpr const char* kProgressHelp =
     "\n"
     "Prints the progress record of user SECTION from sc.ini as one JSON object with the keys\n"
     "className, unit, position, phase, counter and dailyWords. Without SECTION the default user\n"
-    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program.\n";
+    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program, or\n"
+    "for an installed program the user's own folder ($XDG_DATA_HOME/wordfern, by default\n"
+    "~/.local/share/wordfern).\n";
 
 constexpr const char* kExportHelp =
     "Usage: wordfern-cli export FILE [--format tsv|csv]\n"
@@ -67,6 +72,14 @@ constexpr const char* kFetchHelp =
     "  --show-headers   write the answer's header block and the returned cookies to standard\n"
     "                   error (with --winhttp also its status and redirect target)\n"
     "Exits with 0 whatever the HTTP status, 1 when no answer came, 2 on bad arguments.\n";
+
+constexpr const char* kRecordHelp =
+    "Usage: wordfern-cli record [--voice NAME] [--speed N] [--pitch N] [--volume N] [--] TEXT\n"
+    "\n"
+    "Says TEXT through the speech library (libkvtts.so) and writes the audio to standard output\n"
+    "as MP3, the way Wordfern records a word that has no recording. NAME is a voice the library\n"
+    "lists; without it, or when it is not installed, the American English voice speaks. N is\n"
+    "1..100 (defaults 50, 50, 100). Exits with 1 when nothing could be said.\n";
 
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
@@ -130,7 +143,13 @@ int runProgress(const std::vector<std::string>& args) {
             return usageError("more than one SECTION", kProgressHelp);
         }
     }
-    wf::setProgramFolder(wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), wf::executableFolder()));
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        home, std::getenv("WORDFERN_HOME"), wf::executableFolder(), wf::userProgramFolder());
+    if (folder.empty()) {
+        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
+        return 1;
+    }
+    wf::setProgramFolder(folder);
     if (!section) section = wf::defaultUser();
     if (section->empty()) {
         std::cerr << "wordfern-cli: no SECTION given and no default user in "
@@ -308,6 +327,59 @@ int runFetch(const std::vector<std::string>& args) {
     return 0;
 }
 
+int runRecord(const std::vector<std::string>& args) {
+    wf::RecordingRequest request;
+    std::optional<std::string> text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!text && a == "--") {
+            if (i + 2 != args.size()) return usageError("record needs exactly one TEXT", kRecordHelp);
+            text = args[++i];
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            std::cout << kRecordHelp;
+            return 0;
+        }
+        int* number = a == "--speed"    ? &request.profile.speed
+                      : a == "--pitch"  ? &request.profile.pitch
+                      : a == "--volume" ? &request.profile.volume
+                                        : nullptr;
+        if (number || a == "--voice") {
+            if (i + 1 >= args.size()) return usageError(a + " needs a value", kRecordHelp);
+            const std::string& value = args[++i];
+            if (number) {
+                char* end = nullptr;
+                const long n = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0') return usageError(a + " needs a number", kRecordHelp);
+                *number = static_cast<int>(n);
+            } else {
+                request.profile.voice = value;
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            return usageError("unknown option " + a, kRecordHelp);
+        } else if (!text) {
+            text = a;
+        } else {
+            return usageError("more than one TEXT", kRecordHelp);
+        }
+    }
+    if (!text || text->empty()) return usageError("record needs a TEXT", kRecordHelp);
+    request.text = *text;
+    wf::KvttsLibrary library;
+    if (!library.available()) {
+        std::cerr << "wordfern-cli: the speech library libkvtts.so cannot be loaded\n";
+        return 1;
+    }
+    // The MP3 goes straight from the audio pipeline to standard output.
+    std::cout.flush();
+    if (!wf::renderSpeechToStandardOutput(library, request)) {
+        std::cerr << "wordfern-cli: nothing could be said\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,5 +402,6 @@ int main(int argc, char** argv) {
     if (command == "progress") return runProgress(args);
     if (command == "export") return runExport(args);
     if (command == "fetch") return runFetch(args);
+    if (command == "record") return runRecord(args);
     return usageError("unknown command " + command, kUsage);
 }

@@ -1,6 +1,7 @@
 // Wordfern: start-up. Options that only print run before any window or guard exists.
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,9 @@ constexpr const char* kUsage =
     "Usage: wordfern [--home DIR] [--version] [--help]\n"
     "\n"
     "  --home DIR          use DIR as the program folder (sc.ini, school/, data/, temp/);\n"
-    "                      default: $WORDFERN_HOME, else the folder of this program\n"
+    "                      default: $WORDFERN_HOME, else the folder of this program, or\n"
+    "                      for an installed program $XDG_DATA_HOME/wordfern\n"
+    "                      (by default ~/.local/share/wordfern)\n"
     "  --quit-when-shown   leave as soon as the main window is on screen (start-up timing)\n"
     "  --version           print the version and exit\n"
     "  --help              print this text and exit\n";
@@ -80,6 +83,13 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The desktop entry and the window's own icon: what the task bar and window list show.
+    QGuiApplication::setDesktopFileName("wordfern");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        icon.addFile(QString(":/wordfern/wordfern-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
     wf::installQtChineseTranslations(app);  // without them the buttons stay in English
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
@@ -87,8 +97,18 @@ int main(int argc, char** argv) {
     wf::EnsureSingleInstance(guard, executableName);
 
     const std::filesystem::path exeFolder = wf::executableFolder();
-    wf::setProgramFolder(
-        wf::resolveProgramFolder(options.home, std::getenv("WORDFERN_HOME"), exeFolder));
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        options.home, std::getenv("WORDFERN_HOME"), exeFolder, wf::userProgramFolder());
+    if (folder.empty()) {
+        // Installed, and no home folder to keep this user's data in: the system folder is no
+        // place for it.
+        std::fputs("wordfern: no program folder: HOME is not set; give --home DIR\n", stderr);
+        wf::QtDialogs().message(
+            "找不到你的主文件夹（HOME），无法保存学习数据。请用 --home 指定程序文件夹。",
+            "Wordfern", wf::Icon::Error);
+        return 1;
+    }
+    wf::setProgramFolder(folder);
     // What the update has to tell (files the user changed and kept) waits for the main window.
     wf::RecordingNotifier shippedNews;
     const wf::ShippedFilesUpdate shipped =

@@ -285,6 +285,10 @@ void MainWindow::openDocument(const char* fileName) {
 }
 
 void MainWindow::startUpdater() {
+    if (isInstalledProgram(m_executable.parent_path())) {
+        m_launcher.dialogs().message(kInstalledUpdatesMessage, kDefaultTitle, Icon::Information);
+        return;
+    }
     const UpdaterCommand command = updaterCommand(m_executable);
     QStringList arguments;
     for (const std::string& argument : command.arguments) arguments << qt(argument);

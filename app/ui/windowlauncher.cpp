@@ -1,8 +1,29 @@
 #include "app/ui/windowlauncher.h"
 
 #include "app/ui/mainwindow.h"
+#include "app/ui/shell.h"
+#include "study/ui/learnservices.h"
+#include "study/ui/studywindow.h"
+#include "study/ui/voicewindow.h"
 
 namespace wf {
+
+WindowLauncher::WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
+
+WindowLauncher::~WindowLauncher() {
+    // They speak through the services, which go with the launcher.
+    delete m_voiceWindow.data();
+    delete m_studyWindow.data();
+}
+
+LearnServices& WindowLauncher::learnServices() {
+    if (!m_learnServices) m_learnServices = LearnServices::program();
+    return *m_learnServices;
+}
+
+void WindowLauncher::setLearnServices(std::unique_ptr<LearnServices> services) {
+    m_learnServices = std::move(services);
+}
 
 MainWindow* WindowLauncher::loadMainWindow() {
     auto* window = new MainWindow(*this);
@@ -13,16 +34,43 @@ MainWindow* WindowLauncher::loadMainWindow() {
 
 bool WindowLauncher::open(AppWindow window) {
     switch (window) {
-        case AppWindow::Registration:
         case AppWindow::Study:
+            return openStudy();
+        case AppWindow::Voice:
+            return openVoice();
+        case AppWindow::Registration:
         case AppWindow::Review:
         case AppWindow::Translation:
         case AppWindow::Favourites:
-        case AppWindow::Voice:
         case AppWindow::WordChain:
             break;  // not built yet
     }
     return false;
+}
+
+bool WindowLauncher::openStudy() {
+    auto* window = new StudyWindow(learnServices(), m_dialogs);
+    m_studyWindow = window;
+    window->setReviewOpener([this] { return open(AppWindow::Review); });
+    window->setVoiceWindowOpener([this] { open(AppWindow::Voice); });
+    // The home screen comes back when the study flow ends; it is shown while the closing window
+    // is still on screen, so the program never finds itself without a window. The voice window
+    // was opened from the study window and goes with it.
+    QObject::connect(window, &StudyWindow::closedToHome, window, [this] {
+        if (m_voiceWindow) m_voiceWindow->close();
+        loadMainWindow();
+    });
+    window->show();
+    window->start();
+    if (window->isVisible()) ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openVoice() {
+    if (!m_voiceWindow) m_voiceWindow = new VoiceWindow(*learnServices().voices);
+    m_voiceWindow->show();
+    ActivateWindow(m_voiceWindow);
+    return true;
 }
 
 }  // namespace wf

@@ -4,18 +4,22 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 namespace wf {
 
 class Dialogs;
 class MainWindow;
+class StudyWindow;
+class VoiceWindow;
+struct LearnServices;
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
 
 class WindowLauncher {
   public:
-    explicit WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
-    virtual ~WindowLauncher() = default;
+    explicit WindowLauncher(Dialogs& dialogs);
+    virtual ~WindowLauncher();
 
     // Loads a new main window, modeless and without an owner, and shows it.
     MainWindow* loadMainWindow();
@@ -27,9 +31,20 @@ class WindowLauncher {
 
     Dialogs& dialogs() { return m_dialogs; }
 
+    // The speech library, voice profiles, lookups and network the study and voice windows
+    // share; the program's own unless others were set (tests).
+    LearnServices& learnServices();
+    void setLearnServices(std::unique_ptr<LearnServices> services);
+
   private:
+    bool openStudy();
+    bool openVoice();
+
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
+    std::unique_ptr<LearnServices> m_learnServices;
+    QPointer<StudyWindow> m_studyWindow;
+    QPointer<VoiceWindow> m_voiceWindow;
 };
 
 }  // namespace wf

@@ -95,10 +95,10 @@ TEST_F(Settings, SectionsAndUsers) {
 }
 
 TEST(ProgramFolder, ResolutionOrder) {
-    EXPECT_EQ(resolveProgramFolder(std::string("/tmp/h"), "/env", "/exe"), "/tmp/h");
-    EXPECT_EQ(resolveProgramFolder(std::nullopt, "/env/x/../y", "/exe"), "/env/y");
-    EXPECT_EQ(resolveProgramFolder(std::nullopt, "", "/exe"), "/exe");
-    EXPECT_EQ(resolveProgramFolder(std::nullopt, nullptr, "/exe/"), "/exe/");
+    EXPECT_EQ(resolveProgramFolder(std::string("/tmp/h"), "/env", "/exe", "/user"), "/tmp/h");
+    EXPECT_EQ(resolveProgramFolder(std::nullopt, "/env/x/../y", "/exe", "/user"), "/env/y");
+    EXPECT_EQ(resolveProgramFolder(std::nullopt, "", "/exe", "/user"), "/exe");
+    EXPECT_EQ(resolveProgramFolder(std::nullopt, nullptr, "/exe/", "/user"), "/exe/");
 }
 
 }  // namespace

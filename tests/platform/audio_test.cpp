@@ -17,6 +17,7 @@
 #include "platform/audio/mediaplayer.h"
 #include "platform/audio/playlistplayer.h"
 #include "platform/audio/waveplayer.h"
+#include "tests/support/audiosupport.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {
@@ -24,39 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits generously: the machine may be busy, and nothing here measures speed.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+using test::encodeMp3;
+using test::eventually;
 
-// An MP3 of about one second, made with the encoder GStreamer ships.
-void encodeMp3(const std::filesystem::path& path, int buffers) {
-    ASSERT_TRUE(ensureGstreamer());
-    std::string description = "audiotestsrc num-buffers=" + std::to_string(buffers) +
-                              " samplesperbuffer=1102 ! audio/x-raw,rate=44100,channels=1 ! "
-                              "audioconvert ! lamemp3enc target=bitrate cbr=true bitrate=64 ! "
-                              "filesink location=\"" +
-                              path.string() + "\"";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-    ASSERT_TRUE(pipeline && !error);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* done = gst_bus_timed_pop_filtered(
-        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    ASSERT_TRUE(done && GST_MESSAGE_TYPE(done) == GST_MESSAGE_EOS);
-    gst_message_unref(done);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-}
-
-// A RIFF file of PCM samples: a short tone.
 std::string makeWave(int rate, int bitsPerSample, int channels, int milliseconds) {
     const int frames = rate * milliseconds / 1000;
     const int bytesPerFrame = channels * bitsPerSample / 8;

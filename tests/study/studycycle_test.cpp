@@ -68,6 +68,24 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
 
     StudyCycle next("小明", m_clock, m_notifier);
     EXPECT_EQ(next.start(), Step::OpenReview);
+    EXPECT_EQ(next.leaveReview(), Step::ShowWord) << "after the review, learning goes on";
+    EXPECT_EQ(stored(), at(1, 3, Phase::Learn, 1));
+    EXPECT_EQ(next.currentWord()->en, "three");
+    EXPECT_EQ(next.leaveReview(), Step::Refused) << "only a list in Review leaves it";
+}
+
+TEST_F(Cycle, WhatTheWorkersFoundTravelsWithTheWordIntoTheStudyFile) {
+    StudyCycle cycle("小明", m_clock, m_notifier);
+    ASSERT_EQ(cycle.start(), Step::ShowWord);
+    EXPECT_TRUE(cycle.setWordRecording(1, "/home/unit1.mp3"));
+    EXPECT_TRUE(cycle.setWordSentence(1, "h\r\nI\r\n我\r\n来自互联网"));
+    EXPECT_FALSE(cycle.setWordSentence(4, "x")) << "no fourth word";
+    EXPECT_FALSE(cycle.setWordRecording(0, "x"));
+    cycle.recordWord();
+    WordList studied = readWordFile(studyFilePath("L", "小明")).words;
+    ASSERT_EQ(studied.size(), 1u);
+    EXPECT_EQ(studied[0].mp3, "/home/unit1.mp3");
+    EXPECT_EQ(studied[0].sentence, "h\r\nI\r\n我\r\n来自互联网");
 }
 
 TEST_F(Cycle, SkippingUnitsAndTheEndOfTheList) {

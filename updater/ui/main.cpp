@@ -53,10 +53,18 @@ int main(int argc, char** argv) {
     const wf::UpdaterArguments parsed = wf::parseUpdaterArguments(arguments);
     if (parsed.quitAtOnce) return 0;
 
+    const std::filesystem::path exeFolder = wf::executableFolder();
+    // An installed Wordfern is updated by whatever installed it; unpacking over a system
+    // folder, or a copy of the program into a learner's data folder, would help nobody.
+    if (wf::isInstalledProgram(exeFolder)) {
+        std::fputs("update: an installed Wordfern is updated by its package manager\n", stderr);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     wf::installQtChineseTranslations(app);
-    const std::filesystem::path exeFolder = wf::executableFolder();
-    wf::setProgramFolder(wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder));
+    wf::setProgramFolder(
+        wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder, {}));
 
     wf::QtDialogs dialogs;
     // The main program is the one beside this program: that is the file whose version counts

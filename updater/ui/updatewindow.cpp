@@ -34,7 +34,7 @@ UpdateWindow::UpdateWindow(Dialogs& dialogs, std::filesystem::path programFolder
     m_announcement->setObjectName(QStringLiteral("超级编辑框1"));
     m_announcement->setAccessibleName(QStringLiteral("更新公告"));
     m_announcement->setReadOnly(true);
-    m_announcement->setGeometry(10, 10, 200, 240);
+    m_announcement->setGeometry(10, 10, 200, 280);
 
     m_route = new QComboBox(this);
     m_route->setObjectName(QStringLiteral("组合框1"));

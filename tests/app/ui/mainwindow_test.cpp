@@ -395,6 +395,32 @@ class MainWindowTest : public QObject {
         std::filesystem::remove_all(programs, ec);
     }
 
+    // An installed program is updated by its package manager: the updater installed with it is
+    // not started, and the user is told where updates come from.
+    void anInstalledProgramPointsToThePackageManagerForUpdates() {
+        const auto prefix = test::makeTempDir("wordfern-installed-");
+        const auto record = prefix / "updater-ran.txt";
+        test::writeBytes(prefix / "lib/wordfern/update",
+                         "#!/bin/sh\ntouch \"" + record.string() + "\"\n");
+        std::filesystem::permissions(prefix / "lib/wordfern/update",
+                                     std::filesystem::perms::owner_all);
+        test::writeBytes(prefix / "bin/wordfern", "");
+        test::writeBytes(prefix / "share/wordfern/data/tt.dat", "apple---苹果");
+        load();
+        m_window->setExecutable(prefix / "bin/wordfern");
+        action("检查更新")->trigger();
+        QCOMPARE(m_dialogs->shown().size(), std::size_t{1});
+        const auto& shown = m_dialogs->shown().front();
+        QCOMPARE(shown.kind, test::FakeDialogs::Kind::Message);
+        QCOMPARE(shown.text, std::string(kInstalledUpdatesMessage));
+        QCOMPARE(shown.title, std::string("Wordfern"));
+        QCOMPARE(shown.icon, std::optional<Icon>(Icon::Information));
+        QTest::qWait(500);  // long enough for a started updater to leave its mark
+        QVERIFY(!std::filesystem::exists(record));
+        std::error_code ec;
+        std::filesystem::remove_all(prefix, ec);
+    }
+
     void playCommandsDriveTheMediaPlayer() {
         qputenv("WORDFERN_AUDIO_SINK", "fakesink sync=true");
         test::writeBytes(m_home / "daily.wav", makeWaveFile(20000));

@@ -1,0 +1,196 @@
+#include "study/pronunciation.h"
+
+#include <curl/curl.h>
+
+#include <system_error>
+
+#include "platform/audio/mcicommands.h"
+#include "platform/fileio.h"
+#include "study/speechrecorder.h"
+#include "vocab/vocabtree.h"
+
+namespace wf {
+namespace {
+
+std::filesystem::path thinkMusic(const std::filesystem::path& dataFolder) {
+    return dataFolder / "music" / "later.mp3";
+}
+
+// A recording is stored whole or not at all: under a temporary name, then renamed.
+bool storeRecording(const std::filesystem::path& cache, const std::string& bytes) {
+    if (bytes.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(cache.parent_path(), ec);
+    return writeFileAtomically(cache, bytes);
+}
+
+// The first character is not ASCII: a Chinese row, which the voice service cannot say.
+bool startsNonAscii(std::string_view text) {
+    return !text.empty() && static_cast<unsigned char>(text.front()) >= 0x80;
+}
+
+}  // namespace
+
+int recordingNumber(std::string_view entryName, int position) {
+    constexpr std::string_view prefix = "word";
+    if (entryName.size() <= prefix.size() || entryName.substr(0, prefix.size()) != prefix) {
+        return position;
+    }
+    int number = 0;
+    for (char c : entryName.substr(prefix.size())) {
+        if (c < '0' || c > '9' || number > 100000000) return position;
+        number = number * 10 + (c - '0');
+    }
+    return number > 0 ? number : position;
+}
+
+std::int64_t fileSizeKb(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return -1;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return -1;
+    return static_cast<std::int64_t>((size + 1023) / 1024);
+}
+
+bool recordingPresent(const std::filesystem::path& path) {
+    return fileSizeKb(path) >= 1;
+}
+
+bool isWebAddress(std::string_view text) {
+    const auto startsWith = [&](std::string_view prefix) {
+        if (text.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const char c = text[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != prefix[i]) return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+std::filesystem::path accentRecordingPath(std::string_view list, int unit, int position,
+                                          Accent accent) {
+    return unitFolder(list, unit) / ("unit" + std::to_string(position) +
+                                     (accent == Accent::American ? "-am.mp3" : "-en.mp3"));
+}
+
+std::string voiceServiceAddress(std::string_view base, std::string_view text, Accent accent) {
+    std::string encoded;
+    if (char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()))) {
+        encoded = escaped;
+        curl_free(escaped);
+    }
+    return std::string(base) + "/dictvoice?audio=" + encoded +
+           (accent == Accent::American ? "&type=1" : "&type=2");
+}
+
+std::vector<std::string> spellingFiles(std::string_view word,
+                                       const std::filesystem::path& dataFolder) {
+    const std::filesystem::path folder = dataFolder / "word";
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (i % 3 == 0) files.push_back((folder / "0.mp3").string());
+        const unsigned byte = static_cast<unsigned char>(word[i]);
+        files.push_back((folder / (std::to_string(byte) + ".mp3")).string());
+    }
+    return files;
+}
+
+bool playRecordedPronunciation(const std::string& mp3) {
+    if (mp3.empty()) return false;
+    return mciPlay(mp3, kRecordedAlias);
+}
+
+void startThinkMusic(const std::filesystem::path& dataFolder) {
+    mciPlay(thinkMusic(dataFolder).string(), kThinkMusicAlias);
+}
+
+void keepThinkMusicPlaying(const std::filesystem::path& dataFolder) {
+    const int length = mciLength(kThinkMusicAlias);
+    if (length > 0 && mciPosition(kThinkMusicAlias) == length) {
+        mciPlay(thinkMusic(dataFolder).string(), kThinkMusicAlias);
+    }
+}
+
+void stopThinkMusic() {
+    mciClose(kThinkMusicAlias);
+}
+
+std::optional<std::string> pronounceWord(const PronunciationJob& job,
+                                         const PronunciationServices& services,
+                                         std::stop_token stop) {
+    mciClose(kListeningAlias);
+    const std::string cache = job.cache.string();
+    const bool cached = recordingPresent(job.cache);
+    std::optional<bool> connected;
+    const auto online = [&] {
+        if (!connected) connected = services.isConnected && services.isConnected();
+        return *connected;
+    };
+    // A spoken recording stands in only until the real one can be downloaded.
+    if (cached && !(isWebAddress(job.mp3) && isSpokenRecording(job.cache) && online())) {
+        if (stop.stop_requested()) return std::nullopt;
+        mciPlay(cache, kListeningAlias);
+        return cache;
+    }
+    if (stop.stop_requested()) return std::nullopt;
+
+    if (isWebAddress(job.mp3) && online()) {
+        // The address plays at once; the download fills the cache meanwhile.
+        const bool playing = mciPlay(job.mp3, kListeningAlias);
+        std::string bytes = services.download ? services.download(job.mp3, stop) : std::string();
+        if (stop.stop_requested()) return std::nullopt;
+        if (storeRecording(job.cache, bytes)) return cache;
+        if (cached) {
+            // The spoken recording stays until a download succeeds.
+            if (!playing) mciPlay(cache, kListeningAlias);
+            return cache;
+        }
+        // Heard but not kept; the next showing tries again.
+        if (playing) return std::nullopt;
+        // Nothing came: the word is said instead, as when there is no network.
+    } else if (!job.mp3.empty() && !isWebAddress(job.mp3) && recordingPresent(job.mp3)) {
+        // A recording kept elsewhere on this machine plays from there.
+        mciPlay(job.mp3, kListeningAlias);
+        return std::nullopt;
+    }
+
+    if (stop.stop_requested()) return std::nullopt;
+    if (services.speakEnglish) services.speakEnglish(job.en);
+    if (!services.recorder || job.en.empty()) return std::nullopt;
+    std::optional<std::string> spoken = services.recorder->record(job.en, stop);
+    if (!spoken || stop.stop_requested()) return std::nullopt;
+    if (!storeRecording(job.cache, *spoken)) return std::nullopt;
+    return cache;
+}
+
+bool playAccentRecording(const AccentJob& job, const PronunciationServices& services,
+                         std::stop_token stop) {
+    if (recordingPresent(job.cache)) {
+        mciClose(kListeningAlias);
+        return mciPlay(job.cache.string(), kListeningAlias);
+    }
+    if (job.text.empty() || startsNonAscii(job.text) || job.serviceBase.empty()) return false;
+    std::string bytes = services.download
+                            ? services.download(
+                                  voiceServiceAddress(job.serviceBase, job.text, job.accent), stop)
+                            : std::string();
+    if (stop.stop_requested() || !storeRecording(job.cache, bytes)) return false;
+    mciClose(kListeningAlias);
+    return mciPlay(job.cache.string(), kListeningAlias);
+}
+
+void PronunciationWorker::start(PronunciationJob job, std::function<void(std::string)> done) {
+    m_slot.start([this, job = std::move(job), done = std::move(done)](std::stop_token stop) {
+        std::optional<std::string> mp3 = pronounceWord(job, m_services, stop);
+        if (mp3 && !stop.stop_requested() && done) done(std::move(*mp3));
+    });
+}
+
+void PronunciationWorker::startAccent(AccentJob job) {
+    m_accentSlot.start([this, job = std::move(job)](std::stop_token stop) {
+        playAccentRecording(job, m_services, stop);
+    });
+}
+
+}  // namespace wf

@@ -1,0 +1,112 @@
+#include "study/speechrecorder.h"
+
+#include <gst/gst.h>
+#include <gst/tag/tag.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/programfolder.h"
+#include "platform/audio/gstreamer.h"
+#include "platform/process.h"
+#include "study/kvttslibrary.h"
+
+namespace wf {
+namespace {
+
+// The comment every spoken recording carries in its ID3 tag.
+constexpr const char* kSpokenComment = "wordfern-speech";
+
+}  // namespace
+
+std::string recordingSinkDescription() {
+    return std::string("audioconvert ! audioresample ! taginject tags=\"comment=") +
+           kSpokenComment + "\" ! lamemp3enc ! id3v2mux ! fdsink fd=1 sync=false";
+}
+
+bool isSpokenRecordingBytes(std::string_view bytes) {
+    if (bytes.size() < 10 || bytes.substr(0, 3) != "ID3" || !ensureGstreamer()) return false;
+    GstBuffer* header = gst_buffer_new_memdup(bytes.data(), 10);
+    const guint tagSize = gst_tag_get_id3v2_tag_size(header);
+    gst_buffer_unref(header);
+    if (tagSize == 0 || tagSize > bytes.size()) return false;
+    GstBuffer* tag = gst_buffer_new_memdup(bytes.data(), tagSize);
+    GstTagList* tags = gst_tag_list_from_id3v2_tag(tag);
+    gst_buffer_unref(tag);
+    if (!tags) return false;
+    bool spoken = false;
+    const guint comments = gst_tag_list_get_tag_size(tags, GST_TAG_COMMENT);
+    for (guint i = 0; i < comments && !spoken; ++i) {
+        const gchar* comment = nullptr;
+        if (gst_tag_list_peek_string_index(tags, GST_TAG_COMMENT, i, &comment) && comment) {
+            spoken = std::string_view(comment) == kSpokenComment;
+        }
+    }
+    gst_tag_list_unref(tags);
+    return spoken;
+}
+
+bool isSpokenRecording(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // The tag of a spoken recording is small; its header says how long it is.
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return isSpokenRecordingBytes(head);
+}
+
+bool renderSpeechToStandardOutput(KvttsLibrary& library, const RecordingRequest& request) {
+    // Read by the library's audio output for every stream it starts.
+    setenv("WORDFERN_AUDIO_SINK", recordingSinkDescription().c_str(), 1);
+    if (request.text.empty() || !library.init()) return false;
+    const std::vector<std::string> voices = library.voices();
+    std::string voice = request.profile.voice;
+    if (std::find(voices.begin(), voices.end(), voice) == voices.end()) {
+        voice = bestVoiceFor(Language::English, voices).value_or(voice);
+    }
+    library.setVoice(voice);
+    library.setSpeed(request.profile.speed);
+    library.setVolume(request.profile.volume);
+    library.setPitch(request.profile.pitch);
+    const bool spoken = library.speakAndWait(request.text, HelperSpeechRecorder::kTimeout);
+    library.uninit();
+    return spoken;
+}
+
+std::optional<std::filesystem::path> HelperSpeechRecorder::defaultHelper() {
+    std::vector<std::filesystem::path> candidates{executableFolder() / "wordfern-cli"};
+#ifdef WF_BUILD_CLI_PATH
+    candidates.emplace_back(WF_BUILD_CLI_PATH);
+#endif
+    for (const auto& candidate : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+HelperSpeechRecorder::HelperSpeechRecorder(std::filesystem::path helper,
+                                           std::function<VoiceProfile()> profile)
+    : m_helper(std::move(helper)), m_profile(std::move(profile)) {}
+
+std::optional<std::string> HelperSpeechRecorder::record(const std::string& text,
+                                                        std::stop_token stop) {
+    if (text.empty()) return std::nullopt;
+    const VoiceProfile profile =
+        m_profile ? m_profile() : defaultVoiceProfile(Language::English);
+    ProcessResult result = runProcess(
+        m_helper,
+        {"record", "--voice", profile.voice, "--speed", std::to_string(profile.speed), "--pitch",
+         std::to_string(profile.pitch), "--volume", std::to_string(profile.volume), "--", text},
+        {}, stop, kTimeout);
+    // Less than a kilobyte would not even count as a recording in the cache.
+    if (!result.succeeded() || stop.stop_requested() || result.output.size() < 1024 ||
+        !isSpokenRecordingBytes(result.output)) {
+        return std::nullopt;
+    }
+    return std::move(result.output);
+}
+
+}  // namespace wf

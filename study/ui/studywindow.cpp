@@ -1,0 +1,598 @@
+#include "study/ui/studywindow.h"
+
+#include <QAction>
+#include <algorithm>
+#include <span>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/programfolder.h"
+#include "app/settings.h"
+#include "online/services.h"
+#include "platform/audio/mcicommands.h"
+#include "platform/audio/waveplayer.h"
+#include "platform/dialogs.h"
+#include "platform/soundcues.h"
+#include "study/sentenceexercise.h"
+#include "study/ui/accessiblenames.h"
+#include "study/ui/learnservices.h"
+#include "vocab/vocabtree.h"
+#include "vocab/wordfile.h"
+
+namespace wf {
+namespace {
+
+using Step = StudyCycle::Step;
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Blocks of text carry CR LF; the box shows line breaks.
+QString displayText(const std::string& text) {
+    return qt(text).replace("\r\n", "\n");
+}
+
+std::string_view bytesOf(std::span<const unsigned char> cue) {
+    return {reinterpret_cast<const char*>(cue.data()), cue.size()};
+}
+
+QPushButton* button(const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromUtf8(name));
+    return b;
+}
+
+QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    box->setObjectName(QString::fromUtf8(name));
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+StudyWindow::StudyWindow(LearnServices& services, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      m_services(services),
+      m_dialogs(dialogs),
+      m_cycle(defaultUser(), *services.clock, dialogs),
+      m_exampleWorker(ExampleServices{services.isConnected, services.lookups.examples}),
+      m_pronunciationWorker(PronunciationServices{
+          services.isConnected, services.download,
+          [voices = services.voices.get()](const std::string& text) {
+              return voices->speakText(Language::English, text);
+          },
+          services.recorder.get()}) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Wordfern");
+    buildControls();
+    buildMenus();
+    buildToolbar();
+    nameUncaptionedControls(this);
+}
+
+StudyWindow::~StudyWindow() {
+    m_grammarWorker.stopAndWait();
+    m_exampleWorker.stopAndWait();
+    m_pronunciationWorker.stopAndWait();
+    m_speller.stop();
+    if (!m_started) return;
+    mciClose(kListeningAlias);
+    m_services.voices->closeSpeech();
+    if (m_screen != Screen::None && !m_refused) m_cycle.save();
+}
+
+void StudyWindow::buildControls() {
+    m_prompt = new QLabel;
+    m_prompt->setObjectName("标签");
+    m_prompt->setWordWrap(true);
+
+    m_list = new QListWidget;
+    m_list->setObjectName("超级列表框1");
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Example sentences wrap instead of running off to the right.
+    m_list->setWordWrap(true);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->installEventFilter(this);
+    m_box = new QTextEdit;
+    m_box->setObjectName("超级编辑框1");
+    m_box->setAcceptRichText(false);
+    m_box->setTabChangesFocus(true);
+    m_box->setEnabled(false);
+    m_box->installEventFilter(this);
+    m_listFrame = frame("分组框1", "牢记", m_list);
+    m_boxFrame = frame("分组框2", "听写训练", m_box);
+
+    m_collect = button("按钮_收藏", "收藏(&A)");
+    m_skip = button("按钮_跳过", "跳过(&J)");
+    m_mark = button("按钮_标记", "+1(&D)");
+    m_next = button("下一个_按钮", "Next(&N)");
+    // Enter belongs to the list and the box; a default button would take it from them.
+    for (QPushButton* b : {m_collect, m_skip, m_mark, m_next}) b->setAutoDefault(false);
+    connect(m_collect, &QPushButton::clicked, this, [this] { collectWord(); });
+    connect(m_skip, &QPushButton::clicked, this, [this] { skip(); });
+    connect(m_mark, &QPushButton::clicked, this, [this] { markWord(); });
+    connect(m_next, &QPushButton::clicked, this, [this] { next(); });
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(m_listFrame, 1);
+    lists->addWidget(m_boxFrame, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_collect);
+    buttons->addWidget(m_skip);
+    buttons->addWidget(m_mark);
+    buttons->addStretch(1);
+    buttons->addWidget(m_next);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(m_prompt);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+    // Larger than the classic 450 x 260: Chinese text and example sentences need the room.
+    resize(720, 420);
+}
+
+void StudyWindow::buildMenus() {
+    auto addAction = [this](QMenu* menu, const char* caption, std::function<void()> action) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromUtf8(caption));
+        if (action) connect(a, &QAction::triggered, this, action);
+        return a;
+    };
+    // Titles carry a mnemonic, so that the menus open from the keyboard (Alt+O, Alt+R, Alt+H).
+    QMenu* options = menuBar()->addMenu("选项(&O)");
+    options->setObjectName("选项");
+    addAction(options, "语音配置", [this] {
+        if (m_openVoiceWindow) m_openVoiceWindow();
+    });
+    m_examplesAction = options->addAction("例句");
+    m_examplesAction->setObjectName("例句");
+    m_examplesAction->setCheckable(true);
+    m_examplesAction->setChecked(true);
+    connect(m_examplesAction, &QAction::triggered, this, [this](bool on) { toggleExamples(on); });
+    addAction(options, "手动获取例句(&F1)", [this] { fetchExamples(); });
+    addAction(options, "复习测试", [this] { openReviewTest(); });
+
+    QMenu* reading = menuBar()->addMenu("朗读(&R)");
+    reading->setObjectName("朗读");
+    addAction(reading, "美式发音(&F8)", [this] { playAccent(Accent::American); });
+    addAction(reading, "英式发音(&F7)", [this] { playAccent(Accent::British); });
+    addAction(reading, "原生发音(&F12)", [this] { recordedPronunciation(); });
+    addAction(reading, "拼读(&F11)", [this] { spellWord(); });
+    addAction(reading, "朗读中文(&F10)", [this] { speakMeaning(); });
+    addAction(reading, "TTS发音(&F9)", [this] { speakWord(); });
+    addAction(reading, "朗读项目(&F2)", [this] { readSelectedRow(); });
+
+    QMenu* about = menuBar()->addMenu("关于(&H)");
+    about->setObjectName("关于");
+    addAction(about, "赞助作者", {});
+}
+
+void StudyWindow::buildToolbar() {
+    m_toolbar = addToolBar("工具条1");
+    m_toolbar->setObjectName("工具条1");
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    struct Button {
+        const char* caption;
+        void (StudyWindow::*action)();
+    };
+    // The first button reads the word aloud as the fourth does.
+    const Button buttons[] = {
+        {"听读(&F12)", &StudyWindow::speakWord},       {"拼读(&F11)", &StudyWindow::spellWord},
+        {"朗读中文(&F10)", &StudyWindow::speakMeaning}, {"朗读英文(&F9)", &StudyWindow::speakWord},
+        {"朗读列表项目(&F2)", &StudyWindow::readSelectedRow},
+        {"获取例句(&F1)", &StudyWindow::fetchExamples},
+    };
+    for (const Button& b : buttons) {
+        QAction* a = m_toolbar->addAction(QString::fromUtf8(b.caption));
+        a->setObjectName("工具条1_" + QString::fromUtf8(b.caption));
+        connect(a, &QAction::triggered, this, [this, action = b.action] { (this->*action)(); });
+    }
+}
+
+void StudyWindow::start() {
+    m_services.voices->openSpeech();
+    m_services.voices->load();
+    m_started = true;
+    m_examplesOn = readSetting("setting", "example", "true") == "true";
+    m_examplesAction->setChecked(m_examplesOn);
+    enter(m_cycle.start());
+}
+
+void StudyWindow::waitForWorkers() {
+    m_exampleWorker.wait();
+    m_pronunciationWorker.wait();
+    m_grammarWorker.wait();
+}
+
+void StudyWindow::enter(Step step) {
+    switch (step) {
+        case Step::OpenReview:
+            if (m_openReview && m_openReview()) {
+                m_handedOver = true;
+                close();
+                return;
+            }
+            // No review test to hand over to: learning goes on.
+            enter(m_cycle.leaveReview());
+            return;
+        case Step::ShowWord:
+            showNewWord();
+            return;
+        case Step::AskQuestion:
+        case Step::Dictate:
+            showStage();
+            return;
+        case Step::CycleFinished:
+            m_dialogs.message(m_cycle.finishMessage(), kDefaultTitle, Icon::Information);
+            close();
+            return;
+        case Step::Refused:
+            m_refused = true;
+            stopAtEnd();
+            return;
+        case Step::EndOfList:
+        case Step::UnitUnreadable:
+            stopAtEnd();
+            return;
+    }
+}
+
+bool StudyWindow::inLearn() const {
+    return m_cycle.phase() == Phase::Learn && m_screen != Screen::Stopped;
+}
+
+std::filesystem::path StudyWindow::dataFolder() const {
+    return programFolder() / "data";
+}
+
+void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
+    m_prompt->setText(prompt);
+    m_prompt->setAccessibleName(prompt);
+    frame->setTitle(prompt);
+}
+
+void StudyWindow::showNewWord() {
+    playWaveFromMemory(bytesOf(newWordCue()));
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) {
+        stopAtEnd();
+        return;
+    }
+    ++m_grammarGeneration;
+    m_box->setEnabled(false);
+    m_box->setReadOnly(false);
+    m_list->setEnabled(true);
+    m_mark->setText("+1(&D)");
+    m_next->setEnabled(true);
+    m_skip->setEnabled(true);
+    m_screen = Screen::NewWord;
+    m_analysisShown = false;
+
+    m_list->clear();
+    setPrompt("请牢记当前的单词", m_listFrame);
+    for (const std::string* row : {&word->en, static_cast<const std::string*>(nullptr), &word->wc,
+                                   &word->ch}) {
+        m_list->addItem(row ? qt(*row) : QString("---"));
+    }
+    // The word itself stands out from its meaning.
+    QFont font = m_list->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    m_list->item(0)->setFont(font);
+    m_list->setCurrentRow(0);
+    m_list->setFocus();
+
+    if (m_examplesOn) startExamples();
+    startPronunciation();
+}
+
+void StudyWindow::showStage() {
+    // The quiz and the dictation show here; until they exist the window lists the day's words.
+    m_screen = Screen::Stage;
+    ++m_exampleGeneration;
+    ++m_grammarGeneration;
+    m_list->clear();
+    m_list->setEnabled(true);
+    m_box->clear();
+    m_box->setEnabled(false);
+    m_skip->setEnabled(false);
+    m_next->setEnabled(false);
+    for (const WordEntry& word : m_cycle.words()) m_list->addItem(qt(word.en + "  " + word.ch));
+    setPrompt(m_cycle.phase() == Phase::Quiz ? "今天的新单词学完了，接下来是测验"
+                                             : "接下来是听写",
+              m_listFrame);
+    m_list->setFocus();
+}
+
+void StudyWindow::stopAtEnd() {
+    m_screen = Screen::Stopped;
+    m_skip->setEnabled(false);
+    m_next->setEnabled(false);
+}
+
+std::optional<StudyWindow::WordRef> StudyWindow::wordInView() const {
+    if (m_cycle.phase() != Phase::Learn) return std::nullopt;
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return std::nullopt;
+    return WordRef{m_cycle.progress().unit, m_cycle.progress().position, word->en};
+}
+
+bool StudyWindow::stillThere(const WordRef& ref) const {
+    const WordList& words = m_cycle.words();
+    return m_cycle.phase() == Phase::Learn && m_cycle.progress().unit == ref.unit &&
+           ref.index >= 1 && ref.index <= static_cast<int>(words.size()) &&
+           words[static_cast<std::size_t>(ref.index - 1)].en == ref.en;
+}
+
+void StudyWindow::startExamples() {
+    const std::optional<WordRef> ref = wordInView();
+    if (!ref) return;
+    const WordEntry& word = *m_cycle.currentWord();
+    const unsigned generation = ++m_exampleGeneration;
+    m_exampleWorker.start(word.en, word.sentence, [this, generation, ref = *ref](ExampleRows rows) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, ref, rows = std::move(rows)] {
+                if (generation != m_exampleGeneration || !stillThere(ref)) return;
+                // The new block is published in one step, on this thread.
+                if (rows.sentence) m_cycle.setWordSentence(ref.index, *rows.sentence);
+                if (m_screen != Screen::NewWord || m_cycle.progress().position != ref.index) return;
+                for (const std::string& row : rows.rows) m_list->addItem(qt(row));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StudyWindow::startPronunciation() {
+    const std::optional<WordRef> ref = wordInView();
+    if (!ref) return;
+    const WordEntry& word = *m_cycle.currentWord();
+    const ListProgress& progress = m_cycle.progress();
+    PronunciationJob job{
+        recordingPath(progress.className, progress.unit,
+                      recordingNumber(word.entryName, progress.position)),
+        word.mp3, word.en};
+    m_pronunciationWorker.start(std::move(job), [this, ref = *ref](std::string mp3) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, ref, mp3 = std::move(mp3)] {
+                if (stillThere(ref)) m_cycle.setWordRecording(ref.index, mp3);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StudyWindow::next() {
+    if (!m_next->isEnabled() || m_cycle.phase() != Phase::Learn) return;
+    if (!m_box->isEnabled()) {
+        startSentenceExercise();
+    } else if (m_skip->isEnabled()) {
+        m_skip->setEnabled(false);
+        analyseSentence();
+    } else if (m_analysisShown) {
+        m_skip->setEnabled(true);
+        m_analysisShown = false;
+        enter(m_cycle.recordWord());
+    }
+}
+
+void StudyWindow::skip() {
+    if (!m_skip->isEnabled() || m_cycle.phase() != Phase::Learn) return;
+    enter(m_cycle.advance());
+}
+
+void StudyWindow::startSentenceExercise() {
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return;
+    m_list->setEnabled(false);
+    m_list->clear();
+    m_box->setEnabled(true);
+    m_box->setReadOnly(false);
+    m_box->clear();
+    std::optional<SentenceExercise> exercise = sentenceExercise(word->sentence);
+    if (!exercise) {
+        // No usable example: the word is learned as it stands.
+        enter(m_cycle.recordWord());
+        return;
+    }
+    m_screen = Screen::Exercise;
+    setPrompt(qt(exercise->prompt), m_boxFrame);
+    m_box->setPlainText(qt(exercise->text));
+    m_box->moveCursor(QTextCursor::End);
+    m_box->setFocus();
+}
+
+void StudyWindow::analyseSentence() {
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return;
+    const SentenceAnalysis analysis =
+        wf::analyseSentence(word->sentence, m_box->toPlainText().toStdString());
+    m_analysisShown = true;
+    m_screen = Screen::Analysis;
+    const std::string page = analysis.page();
+    m_box->setPlainText(displayText(page));
+    m_box->setReadOnly(true);
+    setPrompt("句子分析页", m_boxFrame);
+    m_box->setFocus();
+
+    // The grammar analysis follows when the service has answered; the page is complete
+    // without it.
+    const unsigned generation = ++m_grammarGeneration;
+    auto grammar = m_services.lookups.grammar;
+    if (!grammar) return;
+    m_grammarWorker.start([this, generation, grammar, page, typed = analysis.typed](
+                              std::stop_token stop) {
+        std::string text = grammar(typed);
+        if (stop.stop_requested() || text.empty()) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, page, text = std::move(text)] {
+                if (generation != m_grammarGeneration || m_screen != Screen::Analysis) return;
+                m_box->setPlainText(displayText(page + text));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StudyWindow::fetchExamples() {
+    if (inLearn()) startExamples();
+}
+
+void StudyWindow::readSelectedRow() {
+    QListWidgetItem* item = m_list->currentItem();
+    if (!item || !m_started) return;
+    std::string text = item->text().toStdString();
+    // Every other reading pauses between the words.
+    if (!m_readItemToggle) std::replace(text.begin(), text.end(), ' ', ',');
+    m_readItemToggle = !m_readItemToggle;
+    m_services.voices->speakText(Language::English, text);
+}
+
+void StudyWindow::playAccent(Accent accent) {
+    if (!m_started || m_cycle.progress().className.empty()) return;
+    const ListProgress& progress = m_cycle.progress();
+    int number = progress.position;
+    if (const WordEntry* word = m_cycle.currentWord(); word && m_cycle.phase() == Phase::Learn) {
+        number = recordingNumber(word->entryName, progress.position);
+    }
+    AccentJob job;
+    job.cache = accentRecordingPath(progress.className, progress.unit, number, accent);
+    job.text = m_list->count() > 0 ? m_list->item(0)->text().toStdString() : std::string();
+    job.serviceBase = serviceAddress("youdao_voice");
+    job.accent = accent;
+    m_pronunciationWorker.startAccent(std::move(job));
+}
+
+void StudyWindow::speakWord() {
+    if (!inLearn()) return;
+    if (const WordEntry* word = m_cycle.currentWord()) {
+        m_services.voices->speakText(Language::English, word->en);
+    }
+}
+
+void StudyWindow::speakMeaning() {
+    // Outside Learn the meaning is that of the word the quiz or the dictation is at.
+    if (m_screen == Screen::Stopped || !m_started) return;
+    if (const WordEntry* word = m_cycle.currentWord()) {
+        m_services.voices->speakText(Language::Chinese, word->ch);
+    }
+}
+
+void StudyWindow::spellWord() {
+    if (!inLearn()) return;
+    if (const WordEntry* word = m_cycle.currentWord()) {
+        m_speller.play(spellingFiles(word->en, dataFolder()));
+    }
+}
+
+void StudyWindow::recordedPronunciation() {
+    if (inLearn()) {
+        startPronunciation();
+    } else if (const WordEntry* word = m_cycle.currentWord(); word && m_started) {
+        playRecordedPronunciation(word->mp3);
+    }
+}
+
+void StudyWindow::toggleExamples(bool on) {
+    m_examplesOn = on;
+    m_examplesAction->setChecked(on);
+    if (!on) {
+        // A fetch under way would bring the block back.
+        m_exampleWorker.stop();
+        ++m_exampleGeneration;
+        if (inLearn()) m_cycle.setWordSentence(m_cycle.progress().position, "");
+    }
+    writeSetting("setting", "example", on ? "true" : "false");
+}
+
+void StudyWindow::openReviewTest() {
+    if (m_openReview && m_openReview()) {
+        m_handedOver = true;
+        close();
+    }
+}
+
+void StudyWindow::collectWord() {
+    if (const WordEntry* word = m_cycle.currentWord(); word && m_screen != Screen::Stopped) {
+        wf::collectWord(m_cycle.progress().className, *word, m_services.clock->now(), m_dialogs);
+    }
+}
+
+void StudyWindow::markWord() {
+    if (m_screen == Screen::Stopped || m_screen == Screen::None) return;
+    const int index = m_cycle.phase() == Phase::Learn ? m_cycle.progress().position
+                                                      : m_cycle.progress().counter;
+    const int count = m_cycle.markWord(index);
+    if (count > 0) m_mark->setText(QString("+%1(&D)").arg(count));
+}
+
+bool StudyWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched != m_list && watched != m_box) || event->type() != QEvent::KeyPress) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const bool inList = watched == m_list;
+    switch (key->key()) {
+        case Qt::Key_F1:
+            fetchExamples();
+            return true;
+        case Qt::Key_F2:
+            readSelectedRow();
+            return true;
+        case Qt::Key_F7:
+            if (!inList) break;
+            playAccent(Accent::British);
+            return true;
+        case Qt::Key_F8:
+            if (!inList) break;
+            playAccent(Accent::American);
+            return true;
+        case Qt::Key_F9:
+            speakWord();
+            return true;
+        case Qt::Key_F10:
+            speakMeaning();
+            return true;
+        case Qt::Key_F11:
+            if (!inList) break;
+            spellWord();
+            return true;
+        case Qt::Key_F12:
+            recordedPronunciation();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The box takes no line breaks: Enter moves on (the dictation checks its answer).
+            if (inList || m_cycle.phase() == Phase::Learn) next();
+            return true;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void StudyWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && !m_handedOver) emit closedToHome();
+}
+
+}  // namespace wf

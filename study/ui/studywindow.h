@@ -1,0 +1,133 @@
+// The study window: the day's new words (Learn) with their sound, examples, sentence exercise
+// and analysis, and the frame the quiz and the dictation will show in. Every change of progress
+// goes through the study cycle; the sound, speech and examples come from the workers.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/audio/playlistplayer.h"
+#include "study/examples.h"
+#include "study/pronunciation.h"
+#include "study/studycycle.h"
+#include "study/workerslot.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+class QToolBar;
+
+namespace wf {
+
+class Dialogs;
+struct LearnServices;
+
+class StudyWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    StudyWindow(LearnServices& services, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~StudyWindow() override;
+
+    // Loads the default user's progress and enters its stage; a list due for review hands over
+    // to the review test at once.
+    void start();
+
+    // The review test: true when it opened (this window then closes).
+    void setReviewOpener(std::function<bool()> open) { m_openReview = std::move(open); }
+    void setVoiceWindowOpener(std::function<void()> open) { m_openVoiceWindow = std::move(open); }
+
+    const StudyCycle& cycle() const { return m_cycle; }
+    const PlaylistPlayer& speller() const { return m_speller; }
+    // Tests: waits until the workers started so far have ended.
+    void waitForWorkers();
+
+    // The actions of the keys, menus and toolbar.
+    void next();
+    void skip();
+    void fetchExamples();
+    void readSelectedRow();
+    void playAccent(Accent accent);
+    void speakWord();
+    void speakMeaning();
+    void spellWord();
+    void recordedPronunciation();
+    void toggleExamples(bool on);
+    void openReviewTest();
+
+  signals:
+    // The window closed without handing over to another window of the study flow.
+    void closedToHome();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    enum class Screen { None, NewWord, Exercise, Analysis, Stage, Stopped };
+    // The word a worker was started for, to find it again when its result comes back.
+    struct WordRef {
+        int unit = 0;
+        int index = 0;
+        std::string en;
+    };
+
+    void buildControls();
+    void buildMenus();
+    void buildToolbar();
+    void enter(StudyCycle::Step step);
+    void showNewWord();
+    void showStage();
+    void stopAtEnd();
+    void startSentenceExercise();
+    void analyseSentence();
+    void startPronunciation();
+    void startExamples();
+    void setPrompt(const QString& prompt, QGroupBox* frame);
+    void collectWord();
+    void markWord();
+    bool inLearn() const;
+    std::optional<WordRef> wordInView() const;
+    bool stillThere(const WordRef& ref) const;
+    std::filesystem::path dataFolder() const;
+
+    LearnServices& m_services;
+    Dialogs& m_dialogs;
+    StudyCycle m_cycle;
+    bool m_started = false;
+    bool m_handedOver = false;
+    bool m_refused = false;
+    Screen m_screen = Screen::None;
+    bool m_analysisShown = false;
+    bool m_readItemToggle = false;
+    bool m_examplesOn = true;
+    // Results of a worker are taken only while its generation is the latest.
+    unsigned m_exampleGeneration = 0;
+    unsigned m_grammarGeneration = 0;
+    std::function<bool()> m_openReview;
+    std::function<void()> m_openVoiceWindow;
+
+    QLabel* m_prompt = nullptr;
+    QGroupBox* m_listFrame = nullptr;
+    QGroupBox* m_boxFrame = nullptr;
+    QListWidget* m_list = nullptr;
+    QTextEdit* m_box = nullptr;
+    QPushButton* m_collect = nullptr;
+    QPushButton* m_skip = nullptr;
+    QPushButton* m_mark = nullptr;
+    QPushButton* m_next = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QAction* m_examplesAction = nullptr;
+
+    PlaylistPlayer m_speller;
+    // Declared last: destroyed (and joined) first, while everything they report to still exists.
+    WorkerSlot m_grammarWorker;
+    ExampleWorker m_exampleWorker;
+    PronunciationWorker m_pronunciationWorker;
+};
+
+}  // namespace wf

@@ -1,0 +1,107 @@
+// Pictures of the study window's Learn screens and of the voice window, for scripts/screenshot
+// --study: study_screens OUT_FOLDER writes new-word.png, exercise.png, analysis.png, voice.png.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <cstdio>
+
+#include "app/programfolder.h"
+#include "platform/clock.h"
+#include "study/ui/learnservices.h"
+#include "study/ui/studywindow.h"
+#include "study/ui/voicewindow.h"
+#include "tests/support/fakedialogs.h"
+#include "tests/support/fakespeech.h"
+#include "tests/support/testsupport.h"
+#include "vocab/vocabtree.h"
+#include "vocab/wordfile.h"
+
+namespace {
+
+void settle(const std::function<bool()>& ready = [] { return true; }) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready() && timer.elapsed() < 5000) QTest::qWait(20);
+    QTest::qWait(300);
+}
+
+bool save(QWidget* window, const std::filesystem::path& file) {
+    const bool ok = window->grab().save(QString::fromStdString(file.string()));
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", file.string().c_str());
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: study_screens OUT_FOLDER\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    const std::filesystem::path home = wf::test::makeTempDir("wordfern-screens-");
+    wf::setProgramFolder(home);
+    wf::test::writeGb(home / "sc.ini",
+                      "[settings]\r\ndefault=小明\r\n[小明]\r\nclass=四级词汇\r\ngrade=1.1\r\n"
+                      "study=1.1\r\nwords=20\r\n");
+    wf::WordDocument unit("四级词汇");
+    wf::WordEntry apple;
+    apple.en = "apple";
+    apple.ch = "苹果；苹果树";
+    apple.wc = "n. 名词";
+    apple.num = "1";
+    unit.appendStudyEntry(apple, wf::LocalTime{2026, 1, 1, 8, 0, 0});
+    std::filesystem::create_directories(wf::unitFolder("四级词汇", 1));
+    unit.save(wf::unitFilePath("四级词汇", 1));
+
+    wf::test::FakeDialogs dialogs;
+    auto services = wf::LearnServices::offline(
+        std::make_unique<wf::test::FakeSpeech>(), std::make_unique<wf::SystemClock>());
+    services->isConnected = [] { return true; };
+    services->lookups.examples = [](const std::string&) {
+        return std::string(
+            "apple 的双语例句\r\n"
+            "1. I like apples, pears and plums.\r\n我喜欢苹果、梨和李子。\r\n来自互联网\r\n"
+            "2. An apple a day keeps the doctor away.\r\n一天一苹果，医生远离我。\r\n来自《权威词典》\r\n"
+            "3. She picked the reddest apple from the tree.\r\n她从树上摘下了最红的苹果。\r\n"
+            "来自互联网\r\n");
+    };
+    services->lookups.grammar = [](const std::string&) {
+        return std::string("句子主干：I like apples\r\n主语：I\r\n谓语：like\r\n宾语：apples, pears and plums\r\n");
+    };
+
+    bool ok = true;
+    auto* study = new wf::StudyWindow(*services, dialogs);
+    study->show();
+    study->start();
+    auto* list = study->findChild<QListWidget*>("超级列表框1");
+    settle([&] { return list->count() > 4; });
+    ok = save(study, out / "new-word.png") && ok;
+
+    study->next();
+    auto* box = study->findChild<QTextEdit*>("超级编辑框1");
+    settle();
+    ok = save(study, out / "exercise.png") && ok;
+    box->clear();
+    QTest::keyClicks(box, "I like apple, pears and plums.");
+
+    study->next();
+    settle([&] { return box->toPlainText().contains("主语"); });
+    ok = save(study, out / "analysis.png") && ok;
+
+    auto* voices = new wf::VoiceWindow(*services->voices);
+    voices->show();
+    settle();
+    ok = save(voices, out / "voice.png") && ok;
+
+    delete voices;
+    study->waitForWorkers();
+    delete study;
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return ok ? 0 : 1;
+}
