@@ -1,11 +1,6 @@
 #include "updater/updatecheck.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,8 +10,7 @@
 #include "online/regexobject.h"
 #include "online/texthelpers.h"
 #include "online/webpageaccess.h"
-
-extern char** environ;
+#include "platform/process.h"
 
 namespace wf {
 
@@ -102,45 +96,9 @@ std::string runVersionQuery(const std::filesystem::path& program, int timeoutMs)
         ::access(program.c_str(), X_OK) != 0) {
         return {};
     }
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string path = program.string();
-    std::string option = "--version";
-    char* argv[] = {path.data(), option.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return {};
-    }
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool ended = false;
-    while (!ended && output.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-        char buffer[512];
-        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (got <= 0) ended = true;
-        else output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeFds[0]);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        output.clear();
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return output;
+    ProcessResult result = runProcess(program, {"--version"}, {}, std::stop_token(),
+                                      std::chrono::milliseconds(timeoutMs));
+    return result.exited ? result.output.substr(0, 4096) : std::string();
 }
 
 }  // namespace wf
