@@ -2,6 +2,7 @@
 
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
+#include "online/ui/translationwindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
@@ -32,15 +33,33 @@ MainWindow* WindowLauncher::loadMainWindow() {
     return window;
 }
 
+namespace {
+
+// A window that is open already comes to the front instead of opening twice.
+bool bringToFront(QWidget* window) {
+    if (!window) return false;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+}  // namespace
+
 bool WindowLauncher::open(AppWindow window) {
     switch (window) {
+        case AppWindow::Translation:
+            if (!bringToFront(m_translationWindow)) {
+                m_translationWindow = new TranslationWindow(m_dialogs, makeTranslationEngines());
+                m_translationWindow->show();
+            }
+            return true;
         case AppWindow::Study:
             return openStudy();
         case AppWindow::Voice:
             return openVoice();
         case AppWindow::Registration:
         case AppWindow::Review:
-        case AppWindow::Translation:
         case AppWindow::Favourites:
         case AppWindow::WordChain:
             break;  // not built yet

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 
 namespace wf {
@@ -30,6 +31,8 @@ class WindowLauncher {
     virtual bool open(AppWindow window);
 
     Dialogs& dialogs() { return m_dialogs; }
+    // The open translation window, if any.
+    QWidget* translationWindow() const { return m_translationWindow; }
 
     // The speech library, voice profiles, lookups and network the study and voice windows
     // share; the program's own unless others were set (tests).
@@ -45,6 +48,7 @@ class WindowLauncher {
     std::unique_ptr<LearnServices> m_learnServices;
     QPointer<StudyWindow> m_studyWindow;
     QPointer<VoiceWindow> m_voiceWindow;
+    QPointer<QWidget> m_translationWindow;
 };
 
 }  // namespace wf

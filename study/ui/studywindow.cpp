@@ -438,7 +438,7 @@ void StudyWindow::analyseSentence() {
     if (!grammar) return;
     m_grammarWorker.start([this, generation, grammar, page, typed = analysis.typed](
                               std::stop_token stop) {
-        std::string text = grammar(typed);
+        std::string text = grammar(typed, stop);
         if (stop.stop_requested() || text.empty()) return;
         QMetaObject::invokeMethod(
             this,

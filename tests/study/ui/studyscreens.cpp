@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     auto services = wf::LearnServices::offline(
         std::make_unique<wf::test::FakeSpeech>(), std::make_unique<wf::SystemClock>());
     services->isConnected = [] { return true; };
-    services->lookups.examples = [](const std::string&) {
+    services->lookups.examples = [](const std::string&, std::stop_token) {
         return std::string(
             "apple 的双语例句\r\n"
             "1. I like apples, pears and plums.\r\n我喜欢苹果、梨和李子。\r\n来自互联网\r\n"
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             "3. She picked the reddest apple from the tree.\r\n她从树上摘下了最红的苹果。\r\n"
             "来自互联网\r\n");
     };
-    services->lookups.grammar = [](const std::string&) {
+    services->lookups.grammar = [](const std::string&, std::stop_token) {
         return std::string("句子主干：I like apples\r\n主语：I\r\n谓语：like\r\n宾语：apples, pears and plums\r\n");
     };
 

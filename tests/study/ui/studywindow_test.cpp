@@ -173,7 +173,7 @@ class StudyWindowTest : public QObject {
     void theSentenceExerciseAndItsAnalysis() {
         prepare({word("apple", "苹果", kBlock), word("pear", "梨")}, 5);
         m_services = services();
-        m_services->lookups.grammar = [](const std::string& typed) {
+        m_services->lookups.grammar = [](const std::string& typed, std::stop_token) {
             return "句子主干：" + typed.substr(0, 6) + "\r\n";
         };
         open();
@@ -293,7 +293,7 @@ class StudyWindowTest : public QObject {
         prepare({word("apple", "苹果")}, 5);
         m_services = services();
         m_services->isConnected = [] { return true; };
-        m_services->lookups.examples = [](const std::string& en) {
+        m_services->lookups.examples = [](const std::string& en, std::stop_token) {
             return "例句 " + en +
                    "\r\n1. An apple a day keeps the doctor away.\r\n一天一苹果，医生远离我。\r\n来自互联网"
                    "\r\n2. Apples are red.\r\n苹果是红的。\r\n来自《权威词典》"
