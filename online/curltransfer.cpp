@@ -12,7 +12,8 @@ void ensureCurlInitialised() {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(const TransferLimits& limits) : m_maxBody(limits.maxBodyBytes) {
+CurlTransfer::CurlTransfer(const TransferLimits& limits)
+    : m_maxBody(limits.maxBodyBytes), m_stop(limits.stop) {
     ensureCurlInitialised();
     m_handle = curl_easy_init();
     if (!m_handle) return;
@@ -33,6 +34,11 @@ CurlTransfer::CurlTransfer(const TransferLimits& limits) : m_maxBody(limits.maxB
     curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
     setProxy("");
+    if (m_stop.stop_possible()) {
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 CurlTransfer::~CurlTransfer() {
@@ -127,6 +133,10 @@ size_t CurlTransfer::onHeader(char* data, size_t size, size_t count, void* self)
     } catch (...) {
         return 0;
     }
+}
+
+int CurlTransfer::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    return static_cast<CurlTransfer*>(self)->m_stop.stop_requested() ? 1 : 0;
 }
 
 std::string escapeUrlBytes(std::string_view url) {

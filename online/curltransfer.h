@@ -47,10 +47,12 @@ class CurlTransfer {
   private:
     static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept;
     static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept;
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept;
 
     CURL* m_handle = nullptr;
     curl_slist* m_headerList = nullptr;
     std::size_t m_maxBody;
+    std::stop_token m_stop;
     bool m_tooLarge = false;
     bool m_headersComplete = false;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ struct TransferLimits {
     long stallSeconds = 60;  // no byte received for this long ends the transfer
     long totalSeconds = 600;
     std::size_t maxBodyBytes = 32u << 20;
+    std::stop_token stop;  // a stop request ends the transfer at once, as a failed one
 };
 
 // The parameters of one call, in the routine's order; inputs, in/out values and outputs.

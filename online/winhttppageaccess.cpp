@@ -139,6 +139,8 @@ std::string WinHttpPageAccess(const std::string& url, WinHttpRequest& request) {
     limits.connectSeconds = (timeoutMs + 999) / 1000;
     limits.stallSeconds = limits.connectSeconds;
     limits.maxBodyBytes = request.maxBodyBytes;
+    limits.totalSeconds = request.totalSeconds;
+    limits.stop = request.stop;
     CurlTransfer transfer(limits);
     if (!transfer.valid()) {
         request.status = kSession;

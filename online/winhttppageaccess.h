@@ -45,6 +45,8 @@ struct WinHttpRequest {
     std::string bodyBytes;   // out: the body as received
     bool mergeCookies = true;
     std::size_t maxBodyBytes = TransferLimits{}.maxBodyBytes;
+    long totalSeconds = TransferLimits{}.totalSeconds;  // the whole request, however it trickles
+    std::stop_token stop;                               // ends the request at once
 };
 
 // The body as text: decoded by the charset of its meta tag when that names one other than

@@ -64,7 +64,7 @@ std::optional<ExampleRows> findExamples(const std::string& en, const std::string
         return std::nullopt;
     }
     if (stop.stop_requested() || !services.lookup) return std::nullopt;
-    const std::string text = services.lookup(en);
+    const std::string text = services.lookup(en, stop);
     if (stop.stop_requested()) return std::nullopt;
     return examplesFromLookup(text);
 }

@@ -48,7 +48,7 @@ std::optional<ExampleRows> examplesFromLookup(std::string_view lookupText);
 
 struct ExampleServices {
     std::function<bool()> isConnected;
-    std::function<std::string(const std::string& word)> lookup;
+    std::function<std::string(const std::string& word, std::stop_token stop)> lookup;
 };
 
 // The whole worker on the calling thread: stored rows, else a fetch when connected.

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "online/enginetext.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/fileio.h"
 #include "study/speechrecorder.h"
@@ -22,11 +23,6 @@ bool storeRecording(const std::filesystem::path& cache, const std::string& bytes
     std::error_code ec;
     std::filesystem::create_directories(cache.parent_path(), ec);
     return writeFileAtomically(cache, bytes);
-}
-
-// The first character is not ASCII: a Chinese row, which the voice service cannot say.
-bool startsNonAscii(std::string_view text) {
-    return !text.empty() && static_cast<unsigned char>(text.front()) >= 0x80;
 }
 
 }  // namespace
@@ -170,7 +166,7 @@ bool playAccentRecording(const AccentJob& job, const PronunciationServices& serv
         mciClose(kListeningAlias);
         return mciPlay(job.cache.string(), kListeningAlias);
     }
-    if (job.text.empty() || startsNonAscii(job.text) || job.serviceBase.empty()) return false;
+    if (job.text.empty() || IsChineseText(job.text) || job.serviceBase.empty()) return false;
     std::string bytes = services.download
                             ? services.download(
                                   voiceServiceAddress(job.serviceBase, job.text, job.accent), stop)

@@ -4,22 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace wf {
 
 struct SentenceLookups {
     // Example lines for an English word, each followed by CR LF; empty when nothing was found.
-    std::function<std::string(const std::string& word)> examples;
+    // A stop request ends the lookup at once with empty text.
+    std::function<std::string(const std::string& word, std::stop_token stop)> examples;
     // Analysis lines for a sentence; empty when the service gave none.
-    std::function<std::string(const std::string& sentence)> grammar;
-
-    std::string exampleText(const std::string& word) const {
-        return examples ? examples(word) : std::string();
-    }
-    std::string grammarText(const std::string& sentence) const {
-        return grammar ? grammar(sentence) : std::string();
-    }
+    std::function<std::string(const std::string& sentence, std::stop_token stop)> grammar;
 };
 
 // The lookups the program uses.

@@ -1,18 +1,20 @@
 // wordfern-cli: look into word files and progress records, and export words for other programs.
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/programfolder.h"
 #include "app/settings.h"
+#include "online/translationengine.h"
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
 #include "platform/codec.h"
+#include "platform/notifier.h"
 #include "study/kvttslibrary.h"
 #include "study/speechrecorder.h"
 #include "tools/registercommands.h"
@@ -24,10 +26,13 @@ constexpr const char* kUsage =
     "Usage: wordfern-cli COMMAND [ARGS]\n"
     "\n"
     "Commands:\n"
-    "  words FILE                       print every word of a unit, study, words or collection file\n"
+    "  words FILE                       print every word of a unit, study, words or collection "
+    "file\n"
     "  progress [--home DIR] [SECTION]  print the study progress of a user\n"
-    "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet programs\n"
+    "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet "
+    "programs\n"
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
+    "  lookup [OPTIONS] ENGINE TEXT     look TEXT up with one of the translation engines\n"
     "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
     "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
     "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
@@ -46,7 +51,8 @@ constexpr const char* kProgressHelp =
     "\n"
     "Prints the progress record of user SECTION from sc.ini as one JSON object with the keys\n"
     "className, unit, position, phase, counter and dailyWords. Without SECTION the default user\n"
-    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program, or\n"
+    "is taken. The program folder is DIR, else $WORDFERN_HOME, else the folder of this program, "
+    "or\n"
     "for an installed program the user's own folder ($XDG_DATA_HOME/wordfern, by default\n"
     "~/.local/share/wordfern).\n";
 
@@ -76,6 +82,17 @@ constexpr const char* kFetchHelp =
     "                   error (with --winhttp also its status and redirect target)\n"
     "Exits with 0 whatever the HTTP status, 1 when no answer came, 2 on bad arguments.\n";
 
+constexpr const char* kLookupHelp =
+    "Usage: wordfern-cli lookup [--home DIR] [--direction 0|1|2] ENGINE TEXT\n"
+    "\n"
+    "Looks TEXT up with one engine of the translation window and prints its answer (UTF-8).\n"
+    "ENGINE is one of baidu, google, kekenet, iciba, examples, grammar, local (the offline\n"
+    "dictionary, no network needed). The service addresses and credentials come from\n"
+    "data/services.ini of the program folder: DIR, else $WORDFERN_HOME, else the folder of\n"
+    "this program.\n"
+    "  --direction N    0 automatic (default), 1 English to Chinese, 2 Chinese to English\n"
+    "Exits with 0 when the engine answered, 1 when it answered nothing (the reason goes to\n"
+    "standard error), 2 on bad arguments.\n";
 constexpr const char* kRecordHelp =
     "Usage: wordfern-cli record [--voice NAME] [--speed N] [--pitch N] [--volume N] [--] TEXT\n"
     "\n"
@@ -94,6 +111,18 @@ bool wantsHelp(const std::vector<std::string>& args) {
 int usageError(const std::string& message, const char* help) {
     std::cerr << "wordfern-cli: " << message << "\n" << help;
     return 2;
+}
+
+// The program folder as the program itself finds it; false (and why on stderr) when there is none.
+bool useProgramFolder(const std::optional<std::string>& home) {
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        home, std::getenv("WORDFERN_HOME"), wf::executableFolder(), wf::userProgramFolder());
+    if (folder.empty()) {
+        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
+        return false;
+    }
+    wf::setProgramFolder(folder);
+    return true;
 }
 
 std::string jsonText(const nlohmann::json& value) {
@@ -118,9 +147,12 @@ int runWords(const std::vector<std::string>& args) {
     auto words = readWords(args[0]);
     if (!words) return 1;
     for (const wf::WordEntry& w : *words) {
-        nlohmann::ordered_json line = {{"en", w.en},   {"ch", w.ch},
-                                       {"mp3", w.mp3}, {"num", w.num},
-                                       {"wc", w.wc},   {"sentence", w.sentence},
+        nlohmann::ordered_json line = {{"en", w.en},
+                                       {"ch", w.ch},
+                                       {"mp3", w.mp3},
+                                       {"num", w.num},
+                                       {"wc", w.wc},
+                                       {"sentence", w.sentence},
                                        {"entryName", w.entryName}};
         std::cout << jsonText(line) << "\n";
     }
@@ -146,13 +178,7 @@ int runProgress(const std::vector<std::string>& args) {
             return usageError("more than one SECTION", kProgressHelp);
         }
     }
-    const std::filesystem::path folder = wf::resolveProgramFolder(
-        home, std::getenv("WORDFERN_HOME"), wf::executableFolder(), wf::userProgramFolder());
-    if (folder.empty()) {
-        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
-        return 1;
-    }
-    wf::setProgramFolder(folder);
+    if (!useProgramFolder(home)) return 1;
     if (!section) section = wf::defaultUser();
     if (section->empty()) {
         std::cerr << "wordfern-cli: no SECTION given and no default user in "
@@ -216,7 +242,8 @@ int runExport(const std::vector<std::string>& args) {
         }
     }
     if (!file) return usageError("export needs a FILE", kExportHelp);
-    if (format != "tsv" && format != "csv") return usageError("unknown format " + format, kExportHelp);
+    if (format != "tsv" && format != "csv")
+        return usageError("unknown format " + format, kExportHelp);
     auto words = readWords(*file);
     if (!words) return 1;
     for (const wf::WordEntry& w : *words) {
@@ -224,7 +251,8 @@ int runExport(const std::vector<std::string>& args) {
         std::string row;
         for (const std::string* f : fields) {
             if (!row.empty() || f != fields[0]) row += format == "tsv" ? "\t" : ",";
-            row += format == "tsv" ? tsvField(wf::sanitizeUtf8(*f)) : csvField(wf::sanitizeUtf8(*f));
+            row +=
+                format == "tsv" ? tsvField(wf::sanitizeUtf8(*f)) : csvField(wf::sanitizeUtf8(*f));
         }
         std::cout << row << (format == "csv" ? "\r\n" : "\n");
     }
@@ -330,13 +358,64 @@ int runFetch(const std::vector<std::string>& args) {
     return 0;
 }
 
+int runLookup(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kLookupHelp;
+        return 0;
+    }
+    std::optional<std::string> home;
+    int direction = 0;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder", kLookupHelp);
+            home = args[++i];
+        } else if (a == "--direction") {
+            if (i + 1 >= args.size() || args[i + 1].size() != 1 || args[i + 1][0] < '0' ||
+                args[i + 1][0] > '2') {
+                return usageError("--direction needs 0, 1 or 2", kLookupHelp);
+            }
+            direction = args[++i][0] - '0';
+        } else if (a.rfind("--", 0) == 0) {
+            return usageError("unknown option " + a, kLookupHelp);
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.size() != 2) return usageError("lookup needs an ENGINE and a TEXT", kLookupHelp);
+    if (!useProgramFolder(home)) return 1;
+    std::unique_ptr<wf::TranslationEngine> engine = wf::makeTranslationEngine(words[0]);
+    if (!engine) return usageError("unknown engine " + words[0], kLookupHelp);
+
+    wf::StderrNotifier notifier;
+    wf::LookupContext context;
+    context.direction = static_cast<wf::Direction>(direction);
+    context.editText = words[1];
+    context.notifier = &notifier;
+    std::string text = words[1];
+    std::string result = engine->lookup(text, context);
+    if (result.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const char* why = context.outcome == wf::LookupOutcome::NotConfigured
+                              ? "is not configured (data/services.ini) or has no data"
+                          : context.outcome == wf::LookupOutcome::NoAnswer ? "did not answer"
+                                                                           : "found nothing";
+        std::cerr << "wordfern-cli: " << engine->name() << " " << why << "\n";
+        return 1;
+    }
+    result = wf::replaceAll(result, "\r\n", "\n");
+    std::cout << result << (result.ends_with('\n') ? "" : "\n");
+    return 0;
+}
+
 int runRecord(const std::vector<std::string>& args) {
     wf::RecordingRequest request;
     std::optional<std::string> text;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!text && a == "--") {
-            if (i + 2 != args.size()) return usageError("record needs exactly one TEXT", kRecordHelp);
+            if (i + 2 != args.size())
+                return usageError("record needs exactly one TEXT", kRecordHelp);
             text = args[++i];
             continue;
         }
@@ -354,7 +433,8 @@ int runRecord(const std::vector<std::string>& args) {
             if (number) {
                 char* end = nullptr;
                 const long n = std::strtol(value.c_str(), &end, 10);
-                if (value.empty() || *end != '\0') return usageError(a + " needs a number", kRecordHelp);
+                if (value.empty() || *end != '\0')
+                    return usageError(a + " needs a number", kRecordHelp);
                 *number = static_cast<int>(n);
             } else {
                 request.profile.voice = value;
@@ -405,6 +485,7 @@ int main(int argc, char** argv) {
     if (command == "progress") return runProgress(args);
     if (command == "export") return runExport(args);
     if (command == "fetch") return runFetch(args);
+    if (command == "lookup") return runLookup(args);
     if (command == "record") return runRecord(args);
     if (command == "import") return wf::cli::runImport(args);
     if (command == "register") return wf::cli::runRegister(args);

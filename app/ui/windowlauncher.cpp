@@ -3,8 +3,10 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
 #include "downloads/downloadengine.h"
+#include "online/ui/translationwindow.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
+#include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
@@ -17,6 +19,7 @@ WindowLauncher::WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
 WindowLauncher::~WindowLauncher() {
     // They speak through the services, which go with the launcher.
     delete m_voiceWindow.data();
+    delete m_favouritesWindow.data();
     delete m_studyWindow.data();
 }
 
@@ -36,12 +39,31 @@ MainWindow* WindowLauncher::loadMainWindow() {
     return window;
 }
 
+namespace {
+
+// A window that is open already comes to the front instead of opening twice.
+bool bringToFront(QWidget* window) {
+    if (!window) return false;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+}  // namespace
+
 void WindowLauncher::keepWorker(std::jthread worker) {
     m_workers.push_back(std::move(worker));
 }
 
 bool WindowLauncher::open(AppWindow window) {
     switch (window) {
+        case AppWindow::Translation:
+            if (!bringToFront(m_translationWindow)) {
+                m_translationWindow = new TranslationWindow(m_dialogs, makeTranslationEngines());
+                m_translationWindow->show();
+            }
+            return true;
         case AppWindow::Registration: {
             RegistrationWindow::Services services;
             services.dialogs = &m_dialogs;
@@ -62,9 +84,9 @@ bool WindowLauncher::open(AppWindow window) {
             return openStudy();
         case AppWindow::Voice:
             return openVoice();
-        case AppWindow::Review:
-        case AppWindow::Translation:
         case AppWindow::Favourites:
+            return openFavourites();
+        case AppWindow::Review:
         case AppWindow::WordChain:
             break;  // not built yet
     }
@@ -93,6 +115,20 @@ bool WindowLauncher::openVoice() {
     if (!m_voiceWindow) m_voiceWindow = new VoiceWindow(*learnServices().voices);
     m_voiceWindow->show();
     ActivateWindow(m_voiceWindow);
+    return true;
+}
+
+bool WindowLauncher::openFavourites() {
+    if (bringToFront(m_favouritesWindow)) return true;
+    // The collection files are read when the window opens: words collected since show now.
+    auto* window = new FavouritesWindow(*learnServices().voices, m_dialogs);
+    if (!window->load()) {
+        delete window;
+        return false;
+    }
+    m_favouritesWindow = window;
+    window->show();
+    ActivateWindow(window);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@ class Dialogs;
 class MainWindow;
 class StudyWindow;
 class VoiceWindow;
+class FavouritesWindow;
 struct LearnServices;
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
@@ -32,6 +34,8 @@ class WindowLauncher {
     virtual bool open(AppWindow window);
 
     Dialogs& dialogs() { return m_dialogs; }
+    // The open translation window, if any.
+    QWidget* translationWindow() const { return m_translationWindow; }
 
     // The speech library, voice profiles, lookups and network the study and voice windows
     // share; the program's own unless others were set (tests).
@@ -45,12 +49,15 @@ class WindowLauncher {
   private:
     bool openStudy();
     bool openVoice();
+    bool openFavourites();
 
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
     std::unique_ptr<LearnServices> m_learnServices;
     QPointer<StudyWindow> m_studyWindow;
     QPointer<VoiceWindow> m_voiceWindow;
+    QPointer<FavouritesWindow> m_favouritesWindow;
+    QPointer<QWidget> m_translationWindow;
     std::vector<std::jthread> m_workers;
 };
 

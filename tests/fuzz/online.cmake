@@ -2,3 +2,5 @@
 wf_fuzzer(fuzz_html_to_text fuzz_html_to_text.cpp wf_online)
 wf_fuzzer(fuzz_json_parse fuzz_json_parse.cpp wf_online)
 wf_fuzzer(fuzz_regex_execute fuzz_regex_execute.cpp wf_online)
+wf_fuzzer(fuzz_engine_answers fuzz_engine_answers.cpp wf_engines)
+wf_fuzzer(fuzz_dictionary_file fuzz_dictionary_file.cpp wf_engines)

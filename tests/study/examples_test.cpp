@@ -113,7 +113,7 @@ struct Counting {
                     ++probes;
                     return online;
                 },
-                [this, answer](const std::string&) {
+                [this, answer](const std::string&, std::stop_token) {
                     ++lookups;
                     return answer;
                 }};
@@ -148,7 +148,7 @@ TEST(Examples, AStoppedWorkerDeliversNothing) {
     const std::string answer =
         lookupText({"h", "Aa.", "一", "来自互联网", "Bb.", "二", "来自互联网", "Cc.", "三", "来自互联网"});
     ExampleWorker worker({[] { return true; },
-                          [&](const std::string& word) {
+                          [&](const std::string& word, std::stop_token) {
                               ++started;
                               if (word == "first") {
                                   std::unique_lock lock(mutex);

@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "app/programfolder.h"
+#include "app/settings.h"
 #include "platform/clock.h"
 #include "study/ui/learnservices.h"
+#include "study/ui/favouriteswindow.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "tests/support/fakedialogs.h"
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
     auto services = wf::LearnServices::offline(
         std::make_unique<wf::test::FakeSpeech>(), std::make_unique<wf::SystemClock>());
     services->isConnected = [] { return true; };
-    services->lookups.examples = [](const std::string&) {
+    services->lookups.examples = [](const std::string&, std::stop_token) {
         return std::string(
             "apple 的双语例句\r\n"
             "1. I like apples, pears and plums.\r\n我喜欢苹果、梨和李子。\r\n来自互联网\r\n"
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
             "3. She picked the reddest apple from the tree.\r\n她从树上摘下了最红的苹果。\r\n"
             "来自互联网\r\n");
     };
-    services->lookups.grammar = [](const std::string&) {
+    services->lookups.grammar = [](const std::string&, std::stop_token) {
         return std::string("句子主干：I like apples\r\n主语：I\r\n谓语：like\r\n宾语：apples, pears and plums\r\n");
     };
 
@@ -101,6 +104,44 @@ int main(int argc, char** argv) {
     delete voices;
     study->waitForWorkers();
     delete study;
+
+    // The quiz and a dictation hint over a study file of the day's words.
+    for (const char* en : {"pear", "plum"}) {
+        wf::WordEntry more = apple;
+        more.en = en;
+        more.ch = std::string(en) == "pear" ? "梨；梨树" : "李子；梅子";
+        unit.appendStudyEntry(more, wf::LocalTime{2026, 1, 1, 8, 0, 0});
+    }
+    std::filesystem::create_directories(wf::studyFilePath("四级词汇", "小明").parent_path());
+    unit.save(wf::studyFilePath("四级词汇", "小明"));
+    wf::writeSetting("小明", "study", "2.1");
+    auto* quiz = new wf::StudyWindow(*services, dialogs);
+    quiz->show();
+    quiz->start();
+    settle();
+    ok = save(quiz, out / "quiz.png") && ok;
+    delete quiz;
+
+    wf::writeSetting("小明", "study", "3.1");
+    auto* dictation = new wf::StudyWindow(*services, dialogs);
+    dictation->show();
+    dictation->start();
+    dictation->checkDictation("aplpe");
+    settle();
+    ok = save(dictation, out / "dictation-hint.png") && ok;
+    delete dictation;
+
+    wf::collectWord("四级词汇", apple, wf::LocalTime{2026, 3, 5, 14, 0, 0}, dialogs);
+    auto* favourites = new wf::FavouritesWindow(*services->voices, dialogs);
+    ok = favourites->load() && ok;
+    favourites->show();
+    auto* tree = favourites->findChild<QTreeWidget*>("树型框1");
+    tree->expandAll();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QTest::keyClick(tree, Qt::Key_Return);
+    settle();
+    ok = save(favourites, out / "favourites.png") && ok;
+    delete favourites;
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return ok ? 0 : 1;

@@ -1,0 +1,49 @@
+#include "online/baidutranslate.h"
+
+#include "online/enginetext.h"
+#include "online/regexobject.h"
+
+namespace wf {
+
+BaiduTranslate::BaiduTranslate()
+    : BaiduTranslate(ServiceConfig::fromServicesFile("baidu_translate", {"appid", "salt", "key"})) {
+}
+
+BaiduTranslate::BaiduTranslate(ServiceConfig service) : m_service(std::move(service)) {}
+
+std::string BaiduTranslate::lookup(std::string& text, LookupContext& context) {
+    // The text travels as one line; the service hands the joins back.
+    std::string oneLine = replaceAll(text, "\r\n", "(@)");
+    bool fromChinese =
+        context.direction == Direction::ChineseToEnglish ||
+        (context.direction == Direction::Automatic && IsChineseText(withoutBlanks(oneLine)));
+    const char* from = fromChinese ? "zh" : "en";
+    const char* to = fromChinese ? "en" : "zh";
+
+    const std::string appId = m_service.value("appid");
+    const std::string salt = m_service.value("salt");
+    const std::string key = m_service.value("key");
+    if (m_service.address.empty() || appId.empty() || key.empty()) {
+        context.outcome = LookupOutcome::NotConfigured;
+        return {};
+    }
+    std::string sign = Md5Hex(appId + AnsiToUtf8(oneLine) + salt + key);
+    WebPageRequest request;
+    request.method = 1;
+    request.postText = "q=" + UrlEncode(oneLine) + "&from=" + from + "&to=" + to +
+                       "&appid=" + appId + "&salt=" + salt + "&sign=" + sign;
+    request.limits = engine_detail::limitsFor(m_service, context);
+    std::string answer = WebPageAccess(m_service.address + "/api/trans/vip/translate", request);
+    engine_detail::recordFetch(context, answer);
+    if (context.outcome != LookupOutcome::Answered) return {};
+
+    RegexObject regex;
+    regex.Execute(R"re("dst":"([\s\S]*?)")re", DecodeJsonEscapes(answer));
+    std::string result = regex.SubMatchText(1, 1);
+    RegexObject marks;
+    if (marks.Execute("（N）", result)) result = marks.Replace("\r\n");
+    if (marks.Execute(R"(\(@\))", result)) result = marks.Replace("\r\n");
+    return result;
+}
+
+}  // namespace wf

@@ -1,0 +1,412 @@
+// The lookup engines against the loopback server, with answers shaped like the services' own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "online/baidutranslate.h"
+#include "online/googletranslate.h"
+#include "online/grammaranalysis.h"
+#include "online/icibalookup.h"
+#include "online/kekenetlookup.h"
+#include "online/kingsoftexamples.h"
+#include "platform/notifier.h"
+#include "tests/support/loopbackserver.h"
+
+namespace wf {
+namespace {
+
+using test::LoopbackServer;
+using test::Reply;
+
+constexpr const char* kAppId = "48305562913746081";
+constexpr const char* kSalt = "561920473";
+constexpr const char* kKey = "Tq5vRn2KaXw8PdYh3JfB";
+constexpr const char* kIcibaKey = "9F03D7E24A6B1C58D09E7F2A64C1B3E8";
+
+// The name=value pairs of a query or form body, values left encoded.
+std::map<std::string, std::string> fields(const std::string& text) {
+    std::map<std::string, std::string> out;
+    for (const std::string& item : splitText(text, "&")) {
+        std::size_t eq = item.find('=');
+        out[item.substr(0, eq)] = eq == std::string::npos ? "" : item.substr(eq + 1);
+    }
+    return out;
+}
+
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+class EngineTest : public ::testing::Test {
+  protected:
+    ServiceConfig service(std::map<std::string, std::string> values = {}) const {
+        ServiceConfig config;
+        config.address = server.url("/");
+        config.address.pop_back();
+        config.values = std::move(values);
+        return config;
+    }
+    BaiduTranslate baidu() const {
+        return BaiduTranslate(service({{"appid", kAppId}, {"salt", kSalt}, {"key", kKey}}));
+    }
+    ServiceConfig google() const {
+        return service({{"tkk_h", "448487"}, {"tkk_k1", "1702843579"}, {"tkk_k2", "1213458112"}});
+    }
+    IcibaLookup iciba() const { return IcibaLookup(service({{"key", kIcibaKey}}), google()); }
+
+    LoopbackServer server;
+};
+
+// --- Baidu ---------------------------------------------------------------------------------
+
+TEST_F(EngineTest, BaiduChoosesLanguagesByDirectionAndTheTextWithoutBlanks) {
+    server.on("/api/trans/vip/translate", Reply{200, R"({"trans_result":[{"dst":"x"}]})"});
+    const struct {
+        Direction direction;
+        const char* text;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {Direction::Automatic, "apple", "en", "zh"},
+        {Direction::Automatic, "苹果", "zh", "en"},
+        {Direction::Automatic, " 苹果", "zh", "en"},
+        {Direction::EnglishToChinese, "苹果", "en", "zh"},
+        {Direction::ChineseToEnglish, "apple", "zh", "en"},
+    };
+    for (const auto& c : cases) {
+        LookupContext context;
+        context.direction = c.direction;
+        std::string text = c.text;
+        EXPECT_EQ(baidu().lookup(text, context), "x");
+        auto body = fields(server.lastRequest().body);
+        EXPECT_EQ(body["from"], c.from) << c.text;
+        EXPECT_EQ(body["to"], c.to) << c.text;
+    }
+}
+
+TEST_F(EngineTest, BaiduSendsOneSignedLineAndTurnsTheJoinsBackIntoLineBreaks) {
+    // Every non-ASCII character escaped, as the service writes its answers.
+    server.on("/api/trans/vip/translate",
+              Reply{200,
+                    R"({"from":"en","to":"zh","trans_result":[{"src":"a(@)b",)"
+                    R"("dst":"\u7532(@)\u4e59\uff08N\uff09\u4e19\uff08n\uff09"}]})",
+                    "application/json"});
+    LookupContext context;
+    std::string text = "a\r\nb";
+    EXPECT_EQ(baidu().lookup(text, context), "甲\r\n乙\r\n丙\r\n");
+    EXPECT_EQ(context.outcome, LookupOutcome::Answered);
+
+    test::RecordedRequest got = server.lastRequest();
+    EXPECT_EQ(got.method, "POST");
+    EXPECT_EQ(got.path, "/api/trans/vip/translate");
+    EXPECT_EQ(got.header("Content-Type"), "application/x-www-form-urlencoded");
+    // q byte by byte, and the signature: MD5 of app id, UTF-8 text, salt and key.
+    const std::string expected = std::string("q=%61%28%40%29%62&from=en&to=zh&appid=") + kAppId +
+                                 "&salt=" + kSalt + "&sign=0e705249b8f35e1b5eaeedcc6bbbcc95";
+    EXPECT_EQ(got.body, expected);
+    text = "a\r\nb";
+    baidu().lookup(text, context);
+    EXPECT_EQ(server.lastRequest().body, expected);  // the same on every call
+}
+
+TEST_F(EngineTest, BaiduWithoutCredentialsAsksNobody) {
+    LookupContext context;
+    std::string text = "apple";
+    EXPECT_EQ(BaiduTranslate(service()).lookup(text, context), "");
+    EXPECT_EQ(context.outcome, LookupOutcome::NotConfigured);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// --- Google --------------------------------------------------------------------------------
+
+TEST_F(EngineTest, GoogleTakesTheFirstSegmentOfAnAnswerThatIsNoJson) {
+    server.on(
+        "/translate_a/single",
+        Reply{200,
+              R"([[["\u003cb\u003e苹果。","Apple.",null,null,1],["第二句。","Second.",,,1]],,)"
+              R"("en",,,,0.9,,[["en"],,[0.9],["en"]]])",
+              "application/json; charset=UTF-8"});
+    LookupContext context;
+    std::string text = "Apple. Second.";
+    EXPECT_EQ(GoogleTranslate(google()).lookup(text, context), "<b>苹果。");
+
+    test::RecordedRequest got = server.lastRequest();
+    auto query = fields(got.query);
+    EXPECT_EQ(got.path, "/translate_a/single");
+    EXPECT_EQ(query["client"], "t");
+    EXPECT_EQ(query["sl"], "en");
+    EXPECT_EQ(query["tl"], "zh-CN");
+    EXPECT_EQ(query["hl"], "en");
+    EXPECT_EQ(got.query.find("&dt=at&dt=bd&dt=ex&dt=ld&dt=md&dt=qca&dt=rw&dt=rm&dt=ss&dt=t&ie=UTF-8"
+                             "&oe=UTF-8&source=btn&ssel=3&tsel=3&kc=0&tk="),
+              got.query.find("&dt=at"));
+    EXPECT_EQ(percentDecoded(query["q"]), "Apple. Second.");
+}
+
+TEST_F(EngineTest, GoogleTestsTheEditBoxForTheAutomaticDirectionAndSendsLinesAsOne) {
+    server.on("/translate_a/single", Reply{200, R"([[["b(@)c","x",null,null,1]]])"});
+    LookupContext context;
+    context.editText = "苹果 a & b";
+    std::string text = "a\r\nb";
+    EXPECT_EQ(GoogleTranslate(google()).lookup(text, context), "b\r\nc");
+    auto query = fields(server.lastRequest().query);
+    EXPECT_EQ(query["sl"], "zh-CN");
+    EXPECT_EQ(query["tl"], "en");
+    EXPECT_EQ(query["tk"], "225446.370497");  // tk of "a(@)b"
+    EXPECT_EQ(percentDecoded(query["q"]), "a(@)b");
+}
+
+TEST_F(EngineTest, GoogleWithAScriptItCannotLoadSaysSoAndAsksNobody) {
+    RecordingNotifier notifier;
+    LookupContext context;
+    context.notifier = &notifier;
+    std::string text = "apple";
+    EXPECT_EQ(GoogleTranslate(service({{"tkk_h", "1;x"}})).lookup(text, context), "");
+    ASSERT_EQ(notifier.messages().size(), 1u);
+    EXPECT_EQ(notifier.messages()[0].text, "初始化失败！");
+    EXPECT_EQ(notifier.messages()[0].title, "谷歌翻译");
+    EXPECT_EQ(notifier.messages()[0].icon, Icon::Error);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// --- Kekenet -------------------------------------------------------------------------------
+
+TEST_F(EngineTest, KekenetReturnsTheDefinitionAndRefillsThePronunciations) {
+    server.on(
+        "/en/apple",
+        Reply{200,
+              "<html><body><div class=\"word\">apple <span>[\xCB\x88\xC3\xA6pl]</span></div>\r\n"
+              "<div class=\"mean\">n. 苹果；苹果树</div>\r\n"
+              "<div>复数：apples</div>\r\n"
+              "<div class=\"subsear_2\">相关</div>"
+              "<a onclick=\"asplay('http://audio.test/1.mp3')\">1</a>"
+              "<a onclick=\"asplay('http://audio.test/2.mp3')\">2</a>"
+              "<a onclick=\"asplay('http://audio.test/3.mp3')\">3</a></body></html>"});
+    LookupContext context;
+    context.pronunciationList = {"old"};
+    context.pronunciationPosition = 2;
+    std::string word = "apple";
+    EXPECT_EQ(KekenetLookup(service()).lookup(word, context), "n. 苹果；苹果树\r\n复数：apples");
+    EXPECT_EQ(context.pronunciationList,
+              (std::vector<std::string>{"http://audio.test/1.mp3", "http://audio.test/2.mp3",
+                                        "http://audio.test/3.mp3"}));
+    EXPECT_EQ(context.pronunciationPosition, 0);
+
+    word = "ice cream";
+    EXPECT_EQ(KekenetLookup(service()).lookup(word, context), "");
+    EXPECT_EQ(word, "ice%20cream");  // the caller keeps the encoded form
+    EXPECT_EQ(server.lastRequest().target, "/en/ice%20cream");
+
+    // User text with line breaks stays inside the address and never starts a header.
+    word = "a\r\nX-Injected: 1";
+    KekenetLookup(service()).lookup(word, context);
+    EXPECT_EQ(word, "a%0D%0AX-Injected:%201");
+    for (const auto& request : server.requests()) EXPECT_FALSE(request.header("X-Injected"));
+}
+
+// --- iciba ---------------------------------------------------------------------------------
+
+constexpr const char* kAppleJson =
+    R"({"word_name":"apple","is_CRI":"1","exchange":{"word_pl":["apples"],"word_third":"",)"
+    R"("word_past":"","word_done":"","word_ing":"","word_er":"","word_est":""},)"
+    R"("symbols":[{"ph_en":"\u02c8\u00e6pl","ph_am":"\u02c8\u00e6p\u0259l",)"
+    R"("ph_en_mp3":"http:\/\/res.test\/uk\/apple.mp3","ph_am_mp3":"http:\/\/res.test\/us\/apple.mp3",)"
+    R"("parts":[{"part":"n.","means":["\u82f9\u679c","\u82f9\u679c\u6811"]},)"
+    R"({"part":"adj.","means":["\u82f9\u679c\u7684 \"\u7ea2\""]}]}],"items":[""]})"
+    "\n<!-- cached -->";
+
+TEST_F(EngineTest, IcibaEnglishListsMeaningsWordFormsAndRecordings) {
+    server.on("/api/dictionary.php", Reply{200, kAppleJson, "text/plain"});
+    LookupContext context;
+    std::string word = "apple";
+    EXPECT_EQ(iciba().lookup(word, context),
+              "n. 苹果,苹果树 \r\nadj. 苹果的 \"红\" \r\n"
+              "复数： apples\r\n第三人称单数： \r\n过去式： \r\n过去分词： \r\n现在分词： \r\n"
+              "\r\n\r\n");
+    EXPECT_EQ(context.britishAudioUrl, "http://res.test/uk/apple.mp3");
+    EXPECT_EQ(context.americanAudioUrl, "http://res.test/us/apple.mp3");
+    auto query = fields(server.lastRequest().query);
+    EXPECT_EQ(query["w"], "apple");
+    EXPECT_EQ(query["key"], kIcibaKey);
+    EXPECT_EQ(query["type"], "json");
+}
+
+TEST_F(EngineTest, IcibaEnglishCopesWithTheShapesItsAnswersTake) {
+    const struct {
+        const char* answer;
+        const char* result;
+    } cases[] = {
+        // is_CRI as a number, no word forms ("" in place of the object), no recordings
+        {R"({"is_CRI":1,"exchange":"","symbols":[{"parts":[{"part":"v.","means":["跑"]}]}]})",
+         "v. 跑 \r\n"},
+        // an error sentence where the entry should be
+        {R"({"word_name":"qqq","symbols":"未找到该单词"})", ""},
+        {R"({"symbols":[{"parts":[{"part":"n.","means":["苹)", ""},  // cut off
+        {"服务暂时不可用", ""},
+        {"[1,2,3]", ""},
+    };
+    for (const auto& c : cases) {
+        server.on("/api/dictionary.php", Reply{200, c.answer});
+        LookupContext context;
+        context.britishAudioUrl = context.americanAudioUrl = "stale";
+        std::string word = "run";
+        EXPECT_EQ(iciba().lookup(word, context), c.result) << c.answer;
+        EXPECT_EQ(context.britishAudioUrl, "");
+        EXPECT_EQ(context.americanAudioUrl, "");
+    }
+}
+
+TEST_F(EngineTest, IcibaChineseTranslatesTheEditBoxAndAddsTheSentences) {
+    server.on("/api/dictionary.php",
+              Reply{200,
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dict num=\"219\">"
+                    "<key>苹果</key><pos>n.</pos><acceptation>apple;</acceptation>"
+                    "<sent><orig>\n我吃苹果。\n</orig><trans>\nI eat apples.\n</trans></sent>"
+                    "<sent><orig>苹果很甜。</orig><trans>Apples are sweet.</trans></sent></dict>",
+                    "text/xml"});
+    server.on("/translate_a/single", Reply{200, R"([[["apple","苹果",null,null,1]]])"});
+    LookupContext context;
+    context.editText = "苹果";
+    std::string text = "苹果";
+    EXPECT_EQ(
+        iciba().lookup(text, context),
+        "apple\r\n\r\nn.\r\n我吃苹果。\r\nI eat apples.\r\n苹果很甜。\r\nApples are sweet.\r\n");
+    EXPECT_EQ(context.editText, "apple");
+    EXPECT_EQ(text, "%E8%8B%B9%E6%9E%9C");
+    bool sawXml = false;
+    for (const auto& r : server.requests()) {
+        if (r.path != "/api/dictionary.php") continue;
+        sawXml = true;
+        EXPECT_EQ(r.query, std::string("w=%E8%8B%B9%E6%9E%9C&key=") + kIcibaKey);
+    }
+    EXPECT_TRUE(sawXml);
+
+    // A phrase is answered with a translation and no entry.
+    server.on("/api/dictionary.php",
+              Reply{200, "<dict><key>早上好</key><fy>Good morning</fy></dict>", "text/xml"});
+    server.on("/translate_a/single", Reply{404, ""});
+    context.editText = "早上好";
+    text = "早上好";
+    EXPECT_EQ(iciba().lookup(text, context), "\r\n\r\nGood morning\r\n");
+}
+
+// --- examples and grammar ------------------------------------------------------------------
+
+TEST_F(EngineTest, KingsoftExamplesKeepsTheLinesBetweenTheMarkers) {
+    const std::string page =
+        "<html><body><div>首页</div>\r\n<div>历史记录</div>\r\n<p>I eat an apple.</p>\r\n"
+        "<p>我吃&nbsp;苹果。</p>\r\n   \r\n<span>机器发音</span>\r\n<p>Apples are red.</p>\r\n"
+        "<div>推广</div>\r\n</body></html>";
+    server.on("/apple", Reply{200, page});
+    LookupContext context;
+    std::string word = "apple";
+    EXPECT_EQ(KingsoftExamples(service()).lookup(word, context),
+              "I eat an apple.\r\n我吃苹果。\r\nApples are red.\r\n");
+
+    server.on("/apple", Reply{200, "<p>I eat an apple.</p><div>推广</div>"});
+    EXPECT_EQ(KingsoftExamples(service()).lookup(word, context), "");
+    EXPECT_EQ(server.lastRequest().method, "GET");
+    EXPECT_FALSE(server.lastRequest().header("Cookie"));
+}
+
+TEST_F(EngineTest, GrammarAnalysisPostsTheSentenceAndReadsItsMarkers) {
+    server.on("/sentence/getsenG.aspx",
+              Reply{200,
+                    "<html><body><div>***#******#***主语 I <b>谓语</b> eat=**=</div>"
+                    "<div>***#**** 句型：主谓宾 &amp; 简单句</div></body></html>"});
+    LookupContext context;
+    std::string sentence = "I eat.";
+    EXPECT_EQ(GrammarAnalysis(service()).lookup(sentence, context),
+              "主语 I 谓语 eat\r\n句型：主谓宾 & 简单句");
+    EXPECT_EQ(server.lastRequest().method, "POST");
+    EXPECT_EQ(server.lastRequest().body, "##Se2##I eat.");
+
+    server.on("/sentence/getsenG.aspx", Reply{200, "<p>系统繁忙</p>"});
+    EXPECT_EQ(GrammarAnalysis(service()).lookup(sentence, context), "");
+}
+
+// --- hostile services ----------------------------------------------------------------------
+
+class HostileServiceTest : public EngineTest {
+  protected:
+    void answerEverywhere(const Reply& reply) {
+        for (const char* path : {"/api/trans/vip/translate", "/translate_a/single", "/en/apple",
+                                 "/api/dictionary.php", "/apple", "/sentence/getsenG.aspx"}) {
+            server.on(path, reply);
+        }
+    }
+    std::vector<std::unique_ptr<TranslationEngine>> engines(const TransferLimits& limits) {
+        auto with = [&](ServiceConfig c) {
+            c.limits = limits;
+            return c;
+        };
+        std::vector<std::unique_ptr<TranslationEngine>> out;
+        ServiceConfig baiduService = service({{"appid", kAppId}, {"salt", kSalt}, {"key", kKey}});
+        out.push_back(std::make_unique<BaiduTranslate>(with(baiduService)));
+        out.push_back(std::make_unique<GoogleTranslate>(with(google())));
+        out.push_back(std::make_unique<KekenetLookup>(with(service())));
+        out.push_back(
+            std::make_unique<IcibaLookup>(with(service({{"key", kIcibaKey}})), with(google())));
+        out.push_back(std::make_unique<GrammarAnalysis>(with(service())));
+        out.push_back(std::make_unique<KingsoftExamples>(with(service())));
+        return out;
+    }
+};
+
+TEST_F(HostileServiceTest, AFloodIsCutOffAndCountsAsNoAnswer) {
+    Reply flood{200, std::string(30u << 20, 'x')};
+    answerEverywhere(flood);
+    for (auto& engine : engines(ServiceConfig::lookupLimits())) {
+        LookupContext context;
+        std::string text = "apple";
+        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
+        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+    }
+}
+
+TEST_F(HostileServiceTest, AServerThatNeverAnswersIsGivenUpOnOrStopped) {
+    Reply hanging;
+    hanging.hang = true;
+    answerEverywhere(hanging);
+    TransferLimits quick = ServiceConfig::lookupLimits();
+    quick.stallSeconds = 1;
+    quick.totalSeconds = 1;
+    for (auto& engine : engines(quick)) {
+        LookupContext context;
+        std::string text = "apple";
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
+        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+
+    // Stopped from outside: the fetch ends long before the limits would end it.
+    for (auto& engine : engines(ServiceConfig::lookupLimits())) {
+        std::stop_source stop;
+        LookupContext context;
+        context.stop = stop.get_token();
+        std::string text = "apple";
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.request_stop();
+        });
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
+        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+}  // namespace
+}  // namespace wf
