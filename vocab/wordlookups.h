@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace wf {
 
@@ -17,8 +18,13 @@ struct WordLookups {
     std::function<std::string(const std::string& chinese)> offlineEnglish;
 };
 
-// The lookups of the program: the online translation and dictionary engines, and the offline
-// dictionary behind them.
+// The lookups of the program: the Google translation and the iciba dictionary online, and the
+// offline dictionary behind them.
 WordLookups registrationLookups();
+
+// The English word of the offline dictionary's entry for exactly this Chinese text: the first
+// gloss without "to" or an article ("苹果（蘋果） [píng guǒ] apple" gives "apple"); empty when
+// the entry is that of another word.
+std::string englishOfDictionaryEntry(std::string_view chinese, std::string_view entry);
 
 }  // namespace wf

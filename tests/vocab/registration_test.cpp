@@ -23,6 +23,7 @@
 #include "vocab/gradedlists.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
+#include "vocab/wordlookups.h"
 
 namespace wf {
 namespace {
@@ -215,6 +216,47 @@ TEST_F(Registration, OfflineTheOfflineDictionaryGivesWhatItKnows) {
     outcome = importCustomList(import(listFile("fallback.txt", "apple\r\nb 吧\r\nc 从")), m_context);
     ASSERT_TRUE(loadWordFile(outcome.unitFile, words, notifier));
     EXPECT_EQ(words.at(0).ch, "苹果");
+}
+
+TEST_F(Registration, TheProgramsOwnLookupsGiveMeaningsOfflineFromTheDictionary) {
+    std::filesystem::create_directories(home() / "data");
+    std::filesystem::create_symlink(std::filesystem::path(WF_SOURCE_DIR) / "data" / "dictionary.dat",
+                                    home() / "data" / "dictionary.dat");
+    m_lookups = registrationLookups();
+    RegistrationOutcome outcome = importCustomList(
+        import(listFile("离线.txt", "banana\r\n葡萄\r\n学习\r\n一个苹果\r\ncat 猫")), m_context);
+    ASSERT_TRUE(outcome.registered);
+    std::string text = unitText(outcome.unitFile);
+    for (const char* expected :
+         {"<word1>\r\n\t\t<en num=\"1\"><![CDATA[banana]]></en>\r\n\t\t<ch><![CDATA[香蕉]]></ch>"
+          "\r\n\t\t<wc>名词</wc>",
+          "<word2>\r\n\t\t<en num=\"1\"><![CDATA[grape]]></en>\r\n\t\t<ch><![CDATA[葡萄]]></ch>",
+          "<word3>\r\n\t\t<en num=\"1\"><![CDATA[learn]]></en>",
+          "<word4/>"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    }
+    // Online, services that are not configured answer nothing at once.
+    EXPECT_EQ(m_lookups.dictionary("apple"), "");
+    EXPECT_EQ(m_lookups.translate("苹果"), "");
+}
+
+TEST(DictionaryEntries, OnlyTheEntryOfTheWholeTextGivesItsEnglish) {
+    struct Case {
+        const char* chinese;
+        const char* entry;
+        const char* english;
+    } cases[] = {
+        {"苹果", "苹果（蘋果） [píng guǒ] apple\r\n苹果 [píng guǒ] Apple (company)", "apple"},
+        {"学习", "学习（學習） [xué xí] to learn; to study", "learn"},
+        {"跑步", "跑步 [pǎo bù] to run; to jog", "run"},
+        {"苹", "苹果（蘋果） [píng guǒ] apple", ""},
+        {"一个苹果", "一个（一個） [yī ge] a; an; one\r\n苹果（蘋果） [píng guǒ] apple", ""},
+        {"军", "军 [jūn] (bound form) army", "army"},
+        {"无", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(englishOfDictionaryEntry(c.chinese, c.entry), c.english) << c.chinese;
+    }
 }
 
 TEST_F(Registration, TheChosenFileReadsInAnyCommonEncoding) {
