@@ -18,6 +18,8 @@
 #include "tests/support/loopbackserver.h"
 #include "tests/support/fakedialogs.h"
 #include "vocab/customimport.h"
+#include "vocab/gradedlists.h"
+#include "vocab/wordlookups.h"
 
 namespace {
 
@@ -30,20 +32,24 @@ fs::path makeFolder(const char* name) {
     return folder;
 }
 
-// A learner's list as it comes: most lines carry both languages, every fifth only the English
-// word, every seventh only the Chinese, some with a word-class mark or full-width letters.
+// A learner's list as it comes, made of the 1,000 commonest words: most lines carry both
+// languages, every fifth only the English word, every seventh only the Chinese, some with a
+// word-class mark or full-width letters. The lines with one language are looked up in the
+// offline dictionary, as an import without network does.
 std::string thousandLines() {
+    std::vector<wf::BuiltInWord> words = wf::loadGradedWords({{"n.", "名词"}, {"v.", "动词"}});
     std::string text;
     for (int i = 0; i < 1000; ++i) {
-        std::string word = "word" + std::to_string(i);
+        const wf::BuiltInWord& w = words.at(static_cast<std::size_t>(i));
+        std::string meaning = w.ch.substr(0, w.ch.find("，"));
         if (i % 5 == 0) {
-            text += word;
+            text += w.en;
         } else if (i % 7 == 0) {
-            text += "词语" + std::to_string(i);
+            text += meaning;
         } else if (i % 3 == 0) {
-            text += word + " n. 名词，单词" + std::to_string(i);
+            text += w.en + " n. " + w.ch;
         } else {
-            text += "　" + word + "　意思，ｍｅａｎｉｎｇ" + std::to_string(i);
+            text += "　" + w.en + "　" + meaning + "，ｍｅａｎｉｎｇ";
         }
         text += "\r\n";
     }
@@ -53,15 +59,20 @@ std::string thousandLines() {
 void importThousandLinesOffline(benchmark::State& state) {
     fs::path home = makeFolder("wordfern-bench-import-");
     wf::setProgramFolder(home);
+    fs::create_directories(home / "data");
+    for (const char* name : {"dictionary.dat", "graded.dat"}) {
+        fs::create_symlink(fs::path(WF_SOURCE_DIR) / "data" / name, home / "data" / name);
+    }
     fs::path file = home / "一千词.txt";
     wf::writeFileAtomically(file, thousandLines());
     wf::CustomImport import;
     import.file = file;
     import.classes = {{"adj.", "形容词"}, {"n.", "名词"}, {"v.", "动词"}};
-    import.lookups.offlineMeaning = [](const std::string&) { return std::string("意思"); };
-    import.lookups.offlineEnglish = [](const std::string&) { return std::string("word"); };
+    import.lookups = wf::registrationLookups();
     wf::test::FakeDialogs dialogs;
     wf::RegistrationContext context{dialogs, "bench", "20", {}, {}, nullptr, [] { return false; }};
+    // The dictionary is read once per program; the import is what is measured.
+    import.lookups.offlineMeaning("apple");
     for (auto _ : state) {
         wf::RegistrationOutcome outcome = wf::importCustomList(import, context);
         if (!outcome.registered) state.SkipWithError("the import registered nobody");
@@ -72,6 +83,14 @@ void importThousandLinesOffline(benchmark::State& state) {
 BENCHMARK(importThousandLinesOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int kFiles = 50;
+
+// Each round starts from an empty folder, as a unit's recordings do (the old ones went to the
+// trash): what is measured is fetching, not replacing last round's files.
+void emptyFolder(benchmark::State& state, const fs::path& folder) {
+    state.PauseTiming();
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+    state.ResumeTiming();
+}
 constexpr std::size_t kFileSize = 20 * 1024;
 
 wf::test::LoopbackServer& recordingServer() {
@@ -99,6 +118,7 @@ void xldlFiftyFilesAtOnce(benchmark::State& state) {
     engine.XL_Init();
     fs::path folder = makeFolder("wordfern-bench-xldl-");
     for (auto _ : state) {
+        emptyFolder(state, folder);
         std::vector<std::uint32_t> tasks;
         for (int i = 1; i <= kFiles; ++i) {
             wf::TaskParamWrapper param;
@@ -108,17 +128,19 @@ void xldlFiftyFilesAtOnce(benchmark::State& state) {
             engine.XL_StartTask(task);
             tasks.push_back(task);
         }
+        // Every pending task is queried in turn, with a short pause after a pass that saw none
+        // end: the engine tells a caller of the end only through its query.
         wf::TaskInfoWrapper info;
         info.Create();
-        for (std::uint32_t task : tasks) {
-            for (;;) {
-                if (engine.XL_QueryTaskInfoEx(task, info.Pointer())) {
-                    int stat = info.stat();
-                    if (stat == wf::kTaskFailed) state.SkipWithError("a download failed");
-                    if (stat == wf::kTaskComplete || stat == wf::kTaskFailed) break;
-                }
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+        while (!tasks.empty()) {
+            std::size_t before = tasks.size();
+            std::erase_if(tasks, [&](std::uint32_t task) {
+                if (!engine.XL_QueryTaskInfoEx(task, info.Pointer())) return false;
+                int stat = info.stat();
+                if (stat == wf::kTaskFailed) state.SkipWithError("a download failed");
+                return stat == wf::kTaskComplete || stat == wf::kTaskFailed;
+            });
+            if (tasks.size() == before) std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFiles * kFileSize));
@@ -135,6 +157,7 @@ void curlMultiFiftyFiles(benchmark::State& state) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     fs::path folder = makeFolder("wordfern-bench-multi-");
     for (auto _ : state) {
+        emptyFolder(state, folder);
         CURLM* multi = curl_multi_init();
         std::vector<CURL*> handles;
         std::vector<std::FILE*> files;
@@ -166,3 +189,4 @@ void curlMultiFiftyFiles(benchmark::State& state) {
 BENCHMARK(curlMultiFiftyFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+

@@ -4,6 +4,7 @@
 #include "downloads/engine/include/xldl.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <cstdio>
@@ -258,12 +259,21 @@ class Transfer {
 
     static int onProgress(void* self, curl_off_t total, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
-        curl_off_t speed = 0;
-        curl_easy_getinfo(t->m_curl, CURLINFO_SPEED_DOWNLOAD_T, &speed);
-        std::lock_guard lock(t->m_task.mutex);
         // libcurl counts a resumed transfer from the range start.
-        if (total > 0 && t->m_started) t->m_task.progress.totalSize = t->m_offset + total;
-        t->m_task.progress.speed = speed;
+        if (total > 0 && t->m_started && t->m_total != t->m_offset + total) {
+            t->m_total = t->m_offset + total;
+            std::lock_guard lock(t->m_task.mutex);
+            t->m_task.progress.totalSize = t->m_total;
+        }
+        // The speed is an average: a few updates a second are enough.
+        auto now = std::chrono::steady_clock::now();
+        if (now - t->m_speedUpdated >= std::chrono::milliseconds(250)) {
+            t->m_speedUpdated = now;
+            curl_off_t speed = 0;
+            curl_easy_getinfo(t->m_curl, CURLINFO_SPEED_DOWNLOAD_T, &speed);
+            std::lock_guard lock(t->m_task.mutex);
+            t->m_task.progress.speed = speed;
+        }
         return 0;
     }
 
@@ -273,6 +283,8 @@ class Transfer {
     CURL* m_curl = nullptr;
     std::int64_t m_resumeFrom = 0;
     std::int64_t m_offset = 0;
+    std::int64_t m_total = 0;
+    std::chrono::steady_clock::time_point m_speedUpdated = std::chrono::steady_clock::now();
     bool m_started = false;
     bool m_fileError = false;
     bool m_rangeRefused = false;
@@ -323,6 +335,34 @@ void runTask(const std::shared_ptr<Task>& task) {
         if (p.failCode == 0) p.failCode = XL_FAIL_FILE;
         p.stat = XL_STAT_FAILED;
     }
+}
+
+void* workerMain(void* argument) {
+    std::unique_ptr<std::shared_ptr<Task>> task(static_cast<std::shared_ptr<Task>*>(argument));
+    try {
+        runTask(*task);
+    } catch (...) {
+        std::lock_guard lock((*task)->mutex);
+        (*task)->progress.stat = XL_STAT_FAILED;
+        if ((*task)->progress.failCode == 0) (*task)->progress.failCode = XL_FAIL_FILE;
+    }
+    return nullptr;
+}
+
+// A detached thread with a modest stack: a unit's fifty downloads then fit the C library's cache
+// of thread stacks, and starting and ending them maps and unmaps no memory.
+bool startWorker(const std::shared_ptr<Task>& task) {
+    constexpr std::size_t kStackBytes = 512 * 1024;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    auto* argument = new std::shared_ptr<Task>(task);
+    pthread_t thread;
+    int failed = pthread_create(&thread, &attributes, &workerMain, argument);
+    pthread_attr_destroy(&attributes);
+    if (failed) delete argument;
+    return !failed;
 }
 
 }  // namespace
@@ -380,15 +420,11 @@ XL_EXPORT int XL_StartTask(uint32_t handle) {
             task->progress = Progress{};
             task->progress.stat = XL_STAT_STARTING;
         }
-        std::thread([task] {
-            try {
-                runTask(task);
-            } catch (...) {
-                std::lock_guard lock(task->mutex);
-                task->progress.stat = XL_STAT_FAILED;
-                if (task->progress.failCode == 0) task->progress.failCode = XL_FAIL_FILE;
-            }
-        }).detach();
+        if (!startWorker(task)) {
+            std::lock_guard lock(task->mutex);
+            task->progress.stat = XL_STAT_FAILED;
+            task->progress.failCode = XL_FAIL_FILE;
+        }
         return 1;
     } catch (...) {
         return 0;
