@@ -68,9 +68,14 @@ WordChainGame::Opening WordChainGame::start(int choiceIndex) {
     return opening;
 }
 
-bool WordChainGame::isUsed(std::string_view word) const {
-    std::string used = m_memory.userUsedText + " " + m_memory.systemUsedText;
-    return used.find(std::string(word) + ".") != std::string::npos;
+std::string WordChainGame::usedText() const {
+    return m_memory.userUsedText + " " + m_memory.systemUsedText;
+}
+
+bool WordChainGame::isUsed(std::string_view word, std::string_view used) {
+    // Anywhere, not only as a whole word: the end of a used word counts as used too.
+    std::string needle = std::string(word) + ".";
+    return used.find(needle) != std::string_view::npos;
 }
 
 GameStep WordChainGame::refuse(std::string_view why) {
@@ -90,7 +95,7 @@ GameStep WordChainGame::userMove(const std::string& boxText, std::stop_token sto
                               !startsWithLetter(m_userWord, lastCharacter(m_memory.lastWord)))) {
         return refuse("开始的字母不正确 ");
     }
-    if (isUsed(m_userWord)) return refuse("该单词使用过了 ");
+    if (isUsed(m_userWord, usedText())) return refuse("该单词使用过了 ");
     std::string meaning = m_dictionary ? m_dictionary(m_userWord, stop) : std::string();
     if (meaning.empty()) return refuse("无效单词 ");
 
@@ -134,8 +139,9 @@ GameStep WordChainGame::systemMoveLocked() {
     if (m_roundCount == -1) return {};
     char letter = m_roundCount != 0 ? lastCharacter(m_userWord)
                                     : static_cast<char>('a' + m_random.uniform(0, 25));
+    const std::string used = usedText();  // once per move: the library is long
     for (auto it = m_systemWords.begin(); it != m_systemWords.end(); ++it) {
-        if (!startsWithLetter(it->en, letter) || isUsed(it->en)) continue;
+        if (!startsWithLetter(it->en, letter) || isUsed(it->en, used)) continue;
         m_play(GameSound::Next);
         GameStep step;
         step.kind = GameStep::SystemWord;

@@ -82,7 +82,8 @@ class WordChainGame {
   private:
     GameStep systemMoveLocked();
     GameStep refuse(std::string_view why);
-    bool isUsed(std::string_view word) const;
+    std::string usedText() const;
+    static bool isUsed(std::string_view word, std::string_view used);
 
     mutable std::mutex m_lock;
     WordChainMemory& m_memory;

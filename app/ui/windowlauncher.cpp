@@ -2,6 +2,7 @@
 
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
+#include "game/ui/wordchainwindow.h"
 #include "online/ui/translationwindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/studywindow.h"
@@ -54,6 +55,13 @@ bool WindowLauncher::open(AppWindow window) {
                 m_translationWindow->show();
             }
             return true;
+        case AppWindow::WordChain:
+            if (!bringToFront(m_wordChainWindow)) {
+                m_wordChainWindow = new WordChainWindow(m_dialogs, m_wordChainMemory,
+                                                        WordChainServices::program());
+                m_wordChainWindow->show();
+            }
+            return true;
         case AppWindow::Study:
             return openStudy();
         case AppWindow::Voice:
@@ -61,7 +69,6 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Registration:
         case AppWindow::Review:
         case AppWindow::Favourites:
-        case AppWindow::WordChain:
             break;  // not built yet
     }
     return false;

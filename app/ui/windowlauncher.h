@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "game/wordchain.h"
+
 namespace wf {
 
 class Dialogs;
@@ -49,6 +51,9 @@ class WindowLauncher {
     QPointer<StudyWindow> m_studyWindow;
     QPointer<VoiceWindow> m_voiceWindow;
     QPointer<QWidget> m_translationWindow;
+    QPointer<QWidget> m_wordChainWindow;
+    // The used words of the word-chain game last as long as the program.
+    WordChainMemory m_wordChainMemory;
 };
 
 }  // namespace wf

@@ -140,6 +140,10 @@ class WordChainWindowTest : public QObject {
                  QString("开始的字母不正确 grape 请接招"));
         QCOMPARE(list->count(), 3);
         QCOMPARE(sounds.back(), GameSound::Wrong);
+        // A picture of the game after a few rounds, for looking at it.
+        if (qEnvironmentVariableIsSet("WF_SCREENSHOT")) {
+            QVERIFY(window->grab().save(qEnvironmentVariable("WF_SCREENSHOT")));
+        }
         delete window;
     }
 
