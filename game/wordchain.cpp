@@ -46,6 +46,8 @@ WordChainGame::WordChainGame(WordChainMemory& memory, WordList systemWords,
                              std::function<void(GameSound)> play)
     : m_memory(memory),
       m_systemWords(std::move(systemWords)),
+      m_taken(m_systemWords.size(), false),
+      m_remaining(m_systemWords.size()),
       m_dictionary(std::move(dictionary)),
       m_random(random),
       m_play(std::move(play)) {
@@ -140,8 +142,9 @@ GameStep WordChainGame::systemMoveLocked() {
     char letter = m_roundCount != 0 ? lastCharacter(m_userWord)
                                     : static_cast<char>('a' + m_random.uniform(0, 25));
     const std::string used = usedText();  // once per move: the library is long
-    for (auto it = m_systemWords.begin(); it != m_systemWords.end(); ++it) {
-        if (!startsWithLetter(it->en, letter) || isUsed(it->en, used)) continue;
+    for (std::size_t i = 0; i < m_systemWords.size(); ++i) {
+        const WordEntry* it = &m_systemWords[i];
+        if (m_taken[i] || !startsWithLetter(it->en, letter) || isUsed(it->en, used)) continue;
         m_play(GameSound::Next);
         GameStep step;
         step.kind = GameStep::SystemWord;
@@ -149,7 +152,8 @@ GameStep WordChainGame::systemMoveLocked() {
         step.listLine = it->en + "---" + it->ch;
         m_memory.systemUsedText += " " + it->en + ".";
         m_memory.lastWord = it->en;
-        m_systemWords.erase(it);
+        m_taken[i] = true;  // marked, not erased: moving the rest up costs more than a move
+        --m_remaining;
         return step;
     }
     GameStep step;
@@ -174,7 +178,7 @@ bool WordChainGame::over() const { return roundCount() == -1; }
 
 std::size_t WordChainGame::systemWordCount() const {
     std::scoped_lock lock(m_lock);
-    return m_systemWords.size();
+    return m_remaining;
 }
 
 GameDictionary makeGameDictionary(TranslationEngine& online, TranslationEngine& offline) {

@@ -88,6 +88,8 @@ class WordChainGame {
     mutable std::mutex m_lock;
     WordChainMemory& m_memory;
     WordList m_systemWords;
+    std::vector<bool> m_taken;  // the system has played it in this game
+    std::size_t m_remaining = 0;
     GameDictionary m_dictionary;
     Random& m_random;
     std::function<void(GameSound)> m_play;
