@@ -4,6 +4,7 @@
 #include "app/ui/shell.h"
 #include "game/ui/wordchainwindow.h"
 #include "online/ui/translationwindow.h"
+#include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
@@ -15,6 +16,7 @@ WindowLauncher::WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
 WindowLauncher::~WindowLauncher() {
     // They speak through the services, which go with the launcher.
     delete m_voiceWindow.data();
+    delete m_favouritesWindow.data();
     delete m_studyWindow.data();
 }
 
@@ -66,9 +68,10 @@ bool WindowLauncher::open(AppWindow window) {
             return openStudy();
         case AppWindow::Voice:
             return openVoice();
+        case AppWindow::Favourites:
+            return openFavourites();
         case AppWindow::Registration:
         case AppWindow::Review:
-        case AppWindow::Favourites:
             break;  // not built yet
     }
     return false;
@@ -96,6 +99,20 @@ bool WindowLauncher::openVoice() {
     if (!m_voiceWindow) m_voiceWindow = new VoiceWindow(*learnServices().voices);
     m_voiceWindow->show();
     ActivateWindow(m_voiceWindow);
+    return true;
+}
+
+bool WindowLauncher::openFavourites() {
+    if (bringToFront(m_favouritesWindow)) return true;
+    // The collection files are read when the window opens: words collected since show now.
+    auto* window = new FavouritesWindow(*learnServices().voices, m_dialogs);
+    if (!window->load()) {
+        delete window;
+        return false;
+    }
+    m_favouritesWindow = window;
+    window->show();
+    ActivateWindow(window);
     return true;
 }
 

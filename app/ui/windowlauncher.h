@@ -15,6 +15,7 @@ class Dialogs;
 class MainWindow;
 class StudyWindow;
 class VoiceWindow;
+class FavouritesWindow;
 struct LearnServices;
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
@@ -44,12 +45,14 @@ class WindowLauncher {
   private:
     bool openStudy();
     bool openVoice();
+    bool openFavourites();
 
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
     std::unique_ptr<LearnServices> m_learnServices;
     QPointer<StudyWindow> m_studyWindow;
     QPointer<VoiceWindow> m_voiceWindow;
+    QPointer<FavouritesWindow> m_favouritesWindow;
     QPointer<QWidget> m_translationWindow;
     QPointer<QWidget> m_wordChainWindow;
     // The used words of the word-chain game last as long as the program.

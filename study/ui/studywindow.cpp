@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -25,6 +26,7 @@
 #include "study/sentenceexercise.h"
 #include "study/ui/accessiblenames.h"
 #include "study/ui/learnservices.h"
+#include "vocab/referencedata.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
 
@@ -87,6 +89,7 @@ StudyWindow::~StudyWindow() {
     m_exampleWorker.stopAndWait();
     m_pronunciationWorker.stopAndWait();
     m_speller.stop();
+    stopThinkTime();
     if (!m_started) return;
     mciClose(kListeningAlias);
     m_services.voices->closeSpeech();
@@ -106,6 +109,8 @@ void StudyWindow::buildControls() {
     m_list->setResizeMode(QListView::Adjust);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->installEventFilter(this);
+    connect(m_list, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { checkQuizAnswer(item); });
     m_box = new QTextEdit;
     m_box->setObjectName("超级编辑框1");
     m_box->setAcceptRichText(false);
@@ -142,6 +147,11 @@ void StudyWindow::buildControls() {
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
     setCentralWidget(central);
+
+    m_thinkTimer = new QTimer(this);
+    m_thinkTimer->setObjectName("Wordfern_时钟");
+    m_thinkTimer->setInterval(200);
+    connect(m_thinkTimer, &QTimer::timeout, this, [this] { thinkTick(); });
     // Larger than the classic 450 x 260: Chinese text and example sentences need the room.
     resize(720, 420);
 }
@@ -211,6 +221,7 @@ void StudyWindow::start() {
     m_started = true;
     m_examplesOn = readSetting("setting", "example", "true") == "true";
     m_examplesAction->setChecked(m_examplesOn);
+    m_thinkTime = ThinkTime(settingToInt(readSetting("settings", "s_time", "0")));
     enter(m_cycle.start());
 }
 
@@ -235,10 +246,13 @@ void StudyWindow::enter(Step step) {
             showNewWord();
             return;
         case Step::AskQuestion:
+            showQuestion();
+            return;
         case Step::Dictate:
-            showStage();
+            showDictationWord();
             return;
         case Step::CycleFinished:
+            stopThinkTime();
             m_dialogs.message(m_cycle.finishMessage(), kDefaultTitle, Icon::Information);
             close();
             return;
@@ -279,6 +293,7 @@ void StudyWindow::showNewWord() {
     m_box->setReadOnly(false);
     m_list->setEnabled(true);
     m_mark->setText("+1(&D)");
+    m_mark->setEnabled(true);
     m_next->setEnabled(true);
     m_skip->setEnabled(true);
     m_screen = Screen::NewWord;
@@ -302,22 +317,149 @@ void StudyWindow::showNewWord() {
     startPronunciation();
 }
 
-void StudyWindow::showStage() {
-    // The quiz and the dictation show here; until they exist the window lists the day's words.
-    m_screen = Screen::Stage;
+void StudyWindow::showQuestion() {
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) {
+        stopAtEnd();
+        return;
+    }
     ++m_exampleGeneration;
     ++m_grammarGeneration;
-    m_list->clear();
-    m_list->setEnabled(true);
+    m_screen = Screen::Question;
+    ++m_questionNumber;
+    if (!m_mixedLibrary) m_mixedLibrary = loadMixedLibrary(m_dialogs);
+    m_question = drawQuizQuestion(*word, *m_mixedLibrary, m_cycle.words(), m_random);
+
+    m_skip->setEnabled(false);
+    m_mark->setEnabled(false);
+    m_next->setEnabled(false);
     m_box->clear();
     m_box->setEnabled(false);
+    setPrompt(qt(m_question.prompt), m_listFrame);
+
+    m_fillingOptions = true;
+    m_list->clear();
+    m_list->setEnabled(true);
+    for (const std::string& option : m_question.options) {
+        auto* item = new QListWidgetItem(qt(option));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        m_list->addItem(item);
+    }
+    m_fillingOptions = false;
+    m_list->setCurrentRow(0);
+    m_list->setFocus();
+    startThinkTime();
+}
+
+void StudyWindow::checkQuizAnswer(QListWidgetItem* item) {
+    if (m_fillingOptions || m_screen != Screen::Question || m_cycle.phase() != Phase::Quiz ||
+        !item || item->checkState() != Qt::Checked) {
+        return;
+    }
+    // Judged once the list has finished its own change notification: the answer rebuilds it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, chosen = item->text().toStdString(), question = m_questionNumber] {
+            if (question != m_questionNumber || m_screen != Screen::Question) return;
+            answerQuestion(chosen);
+        },
+        Qt::QueuedConnection);
+}
+
+void StudyWindow::answerQuestion(const std::string& chosen) {
+    switch (judgeQuizAnswer(chosen, m_question, m_retryCount)) {
+        case QuizVerdict::Correct:
+            stopThinkTime();
+            playWaveFromMemory(bytesOf(correctCue()));
+            enter(m_cycle.quizCorrect());
+            return;
+        case QuizVerdict::AskAgain:
+            playWaveFromMemory(bytesOf(wrongCue()));
+            showQuestion();
+            return;
+        case QuizVerdict::OptionsStay:
+            playWaveFromMemory(bytesOf(wrongCue()));
+            m_fillingOptions = true;
+            for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setCheckState(Qt::Unchecked);
+            m_fillingOptions = false;
+            return;
+    }
+}
+
+bool StudyWindow::thinking() const {
+    return m_thinkTimer && m_thinkTimer->isActive();
+}
+
+void StudyWindow::startThinkTime() {
+    m_thinkTimer->stop();
+    if (!m_thinkTime.enabled()) return;
+    startThinkMusic(dataFolder());
+    m_thinkMusic = true;
+    m_thinkTime.start(ThinkTime::Clock::now());
+    m_thinkTimer->start();
+}
+
+void StudyWindow::thinkTick() {
+    keepThinkMusicPlaying(dataFolder());
+    if (!m_thinkTime.over(ThinkTime::Clock::now())) return;
+    // Time is up: the question stays, in either direction, for the learner to answer.
+    stopThinkTime();
+    playWaveFromMemory(bytesOf(timeUpCue()));
+}
+
+void StudyWindow::stopThinkTime() {
+    if (m_thinkTimer) m_thinkTimer->stop();
+    if (m_thinkMusic) stopThinkMusic();
+    m_thinkMusic = false;
+}
+
+void StudyWindow::showDictationWord() {
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) {
+        stopAtEnd();
+        return;
+    }
+    stopThinkTime();
+    m_screen = Screen::Dictation;
+    m_mark->setText("+1(&D)");
+    m_mark->setEnabled(true);
+    m_list->clear();
+    m_list->setEnabled(false);
+    m_box->setEnabled(true);
+    m_box->setReadOnly(false);
+    m_box->clear();
     m_skip->setEnabled(false);
     m_next->setEnabled(false);
-    for (const WordEntry& word : m_cycle.words()) m_list->addItem(qt(word.en + "  " + word.ch));
-    setPrompt(m_cycle.phase() == Phase::Quiz ? "今天的新单词学完了，接下来是测验"
-                                             : "接下来是听写",
-              m_listFrame);
-    m_list->setFocus();
+    setPrompt(qt(word->ch + " 请写出英语。"), m_boxFrame);
+    playRecordedPronunciation(word->mp3);
+    m_box->setFocus();
+}
+
+void StudyWindow::checkDictation(const QString& typed) {
+    if (m_screen != Screen::Dictation || m_cycle.phase() != Phase::Dictation) return;
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return;
+    const std::string en = word->en;
+    m_box->clear();
+    switch (judgeDictation(typed.toStdString(), en, m_retryCount)) {
+        case DictationVerdict::Correct:
+            playWaveFromMemory(bytesOf(correctCue()));
+            enter(m_cycle.dictationCorrect());
+            return;
+        case DictationVerdict::Hint:
+            playWaveFromMemory(bytesOf(wrongCue()));
+            showDictationWord();
+            setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
+            return;
+        case DictationVerdict::GiveUp: {
+            playWaveFromMemory(bytesOf(wrongCue()));
+            const Step step = m_cycle.dictationGiveUp();
+            m_speller.play(spellingFiles(en, dataFolder()));
+            enter(step);
+            return;
+        }
+    }
 }
 
 void StudyWindow::stopAtEnd() {
@@ -581,8 +723,15 @@ bool StudyWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // The box takes no line breaks: Enter moves on (the dictation checks its answer).
-            if (inList || m_cycle.phase() == Phase::Learn) next();
+            // The box takes no line breaks: Enter moves on, ticks the quiz row in view or
+            // checks the written word.
+            if (m_screen == Screen::Question && inList) {
+                if (QListWidgetItem* item = m_list->currentItem()) item->setCheckState(Qt::Checked);
+            } else if (m_screen == Screen::Dictation && !inList) {
+                checkDictation(m_box->toPlainText());
+            } else if (inList || m_cycle.phase() == Phase::Learn) {
+                next();
+            }
             return true;
         default:
             break;

@@ -6,11 +6,13 @@
 #include <QMainWindow>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "platform/audio/playlistplayer.h"
 #include "study/examples.h"
 #include "study/pronunciation.h"
+#include "study/quizdictation.h"
 #include "study/studycycle.h"
 #include "study/workerslot.h"
 
@@ -18,8 +20,10 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 
 namespace wf {
@@ -43,6 +47,10 @@ class StudyWindow : public QMainWindow {
 
     const StudyCycle& cycle() const { return m_cycle; }
     const PlaylistPlayer& speller() const { return m_speller; }
+    // Wrong quiz answers to the question on screen; in the dictation, the letters revealed.
+    int retryCount() const { return m_retryCount; }
+    const QuizQuestion& question() const { return m_question; }
+    bool thinking() const;
     // Tests: waits until the workers started so far have ended.
     void waitForWorkers();
 
@@ -58,6 +66,8 @@ class StudyWindow : public QMainWindow {
     void recordedPronunciation();
     void toggleExamples(bool on);
     void openReviewTest();
+    // The dictation's answer (Enter in the box).
+    void checkDictation(const QString& typed);
 
   signals:
     // The window closed without handing over to another window of the study flow.
@@ -68,7 +78,7 @@ class StudyWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    enum class Screen { None, NewWord, Exercise, Analysis, Stage, Stopped };
+    enum class Screen { None, NewWord, Exercise, Analysis, Question, Dictation, Stopped };
     // The word a worker was started for, to find it again when its result comes back.
     struct WordRef {
         int unit = 0;
@@ -81,7 +91,13 @@ class StudyWindow : public QMainWindow {
     void buildToolbar();
     void enter(StudyCycle::Step step);
     void showNewWord();
-    void showStage();
+    void showQuestion();
+    void checkQuizAnswer(QListWidgetItem* item);
+    void answerQuestion(const std::string& chosen);
+    void startThinkTime();
+    void thinkTick();
+    void stopThinkTime();
+    void showDictationWord();
     void stopAtEnd();
     void startSentenceExercise();
     void analyseSentence();
@@ -108,6 +124,15 @@ class StudyWindow : public QMainWindow {
     // Results of a worker are taken only while its generation is the latest.
     unsigned m_exampleGeneration = 0;
     unsigned m_grammarGeneration = 0;
+    // Shared by the quiz and the dictation, as the learner's tries at the word on screen.
+    int m_retryCount = 0;
+    QuizQuestion m_question;
+    std::optional<WordList> m_mixedLibrary;  // read at the first question
+    std::mt19937 m_random{std::random_device{}()};
+    ThinkTime m_thinkTime;
+    bool m_thinkMusic = false;
+    bool m_fillingOptions = false;
+    unsigned m_questionNumber = 0;
     std::function<bool()> m_openReview;
     std::function<void()> m_openVoiceWindow;
 
@@ -122,6 +147,7 @@ class StudyWindow : public QMainWindow {
     QPushButton* m_next = nullptr;
     QToolBar* m_toolbar = nullptr;
     QAction* m_examplesAction = nullptr;
+    QTimer* m_thinkTimer = nullptr;
 
     PlaylistPlayer m_speller;
     // Declared last: destroyed (and joined) first, while everything they report to still exists.

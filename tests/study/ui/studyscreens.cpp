@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <cstdio>
 
 #include "app/programfolder.h"
+#include "app/settings.h"
 #include "platform/clock.h"
 #include "study/ui/learnservices.h"
+#include "study/ui/favouriteswindow.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "tests/support/fakedialogs.h"
@@ -101,6 +104,44 @@ int main(int argc, char** argv) {
     delete voices;
     study->waitForWorkers();
     delete study;
+
+    // The quiz and a dictation hint over a study file of the day's words.
+    for (const char* en : {"pear", "plum"}) {
+        wf::WordEntry more = apple;
+        more.en = en;
+        more.ch = std::string(en) == "pear" ? "梨；梨树" : "李子；梅子";
+        unit.appendStudyEntry(more, wf::LocalTime{2026, 1, 1, 8, 0, 0});
+    }
+    std::filesystem::create_directories(wf::studyFilePath("四级词汇", "小明").parent_path());
+    unit.save(wf::studyFilePath("四级词汇", "小明"));
+    wf::writeSetting("小明", "study", "2.1");
+    auto* quiz = new wf::StudyWindow(*services, dialogs);
+    quiz->show();
+    quiz->start();
+    settle();
+    ok = save(quiz, out / "quiz.png") && ok;
+    delete quiz;
+
+    wf::writeSetting("小明", "study", "3.1");
+    auto* dictation = new wf::StudyWindow(*services, dialogs);
+    dictation->show();
+    dictation->start();
+    dictation->checkDictation("aplpe");
+    settle();
+    ok = save(dictation, out / "dictation-hint.png") && ok;
+    delete dictation;
+
+    wf::collectWord("四级词汇", apple, wf::LocalTime{2026, 3, 5, 14, 0, 0}, dialogs);
+    auto* favourites = new wf::FavouritesWindow(*services->voices, dialogs);
+    ok = favourites->load() && ok;
+    favourites->show();
+    auto* tree = favourites->findChild<QTreeWidget*>("树型框1");
+    tree->expandAll();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QTest::keyClick(tree, Qt::Key_Return);
+    settle();
+    ok = save(favourites, out / "favourites.png") && ok;
+    delete favourites;
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return ok ? 0 : 1;

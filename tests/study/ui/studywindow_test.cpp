@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/programfolder.h"
 #include "app/settings.h"
@@ -20,6 +21,7 @@
 #include "online/download.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/mciinterpreter.h"
+#include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/listeningplaylisttimer.h"
 #include "platform/qt/mediaplayercontrol.h"
@@ -122,6 +124,28 @@ class StudyWindowTest : public QObject {
     }
     std::size_t spoken() { return m_speech->calls("speak:").size(); }
 
+    // Learns the words (none has an example) so that the window reaches the quiz.
+    void learnAll(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) next();
+        QCOMPARE(loadListProgress("小明").phase, 2);
+    }
+    // Ticks a quiz row from the keyboard, as a learner would, and lets the answer be judged.
+    void tick(int row) {
+        list()->setCurrentRow(row);
+        QTest::keyClick(list(), Qt::Key_Space);
+        QCoreApplication::processEvents();
+    }
+    int wrongRow() {
+        for (int i = 0; i < list()->count(); ++i) {
+            if (list()->item(i)->text().toStdString() != m_window->question().answer) return i;
+        }
+        return -1;
+    }
+    void writeAnswer(const QString& text) {
+        type(text);
+        QTest::keyClick(box(), Qt::Key_Return);
+    }
+
   private slots:
     void init() {
         m_home = test::makeTempDir("wordfern-study-");
@@ -155,7 +179,8 @@ class StudyWindowTest : public QObject {
         ListProgress stored = loadListProgress("小明");
         QCOMPARE(stored.phase, 2);
         QCOMPARE(stored.counter, 1);
-        QCOMPARE(prompt(), QString("今天的新单词学完了，接下来是测验"));
+        QVERIFY2(prompt() == "one 中文意思?" || prompt() == "义 英文意思?", qPrintable(prompt()));
+        QCOMPARE(list()->count(), 8);
         QVERIFY(!nextButton()->isEnabled());
         QVERIFY(!skipButton()->isEnabled());
 
@@ -418,6 +443,182 @@ class StudyWindowTest : public QObject {
         QTRY_VERIFY(launcher.mainWindow() && launcher.mainWindow()->isVisible());
         QTRY_COMPARE(m_speech->calls("uninit").size(), std::size_t(1));
         delete launcher.mainWindow();
+    }
+
+    void theLauncherOpensTheFavouritesOnlyWhenSomethingWasCollected() {
+        WindowLauncher launcher(m_dialogs);
+        launcher.setLearnServices(services());
+        QVERIFY(!launcher.open(AppWindow::Favourites));
+        QCOMPARE(m_dialogs.shown().back().text, std::string("收藏空空如也!"));
+        QVERIFY(collectWord("L", word("apple", "苹果"), LocalTime{2026, 3, 5, 14, 0, 0}, m_dialogs));
+        QVERIFY(launcher.open(AppWindow::Favourites));
+        QPointer<FavouritesWindow> shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* f = qobject_cast<FavouritesWindow*>(w); f && f->isVisible()) shown = f;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->favourites().words.size(), std::size_t(1));
+        // A second opening brings the same window forward.
+        QVERIFY(launcher.open(AppWindow::Favourites));
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<FavouritesWindow*>(w) && w->isVisible()) ++open;
+        }
+        QCOMPARE(open, 1);
+    }
+
+    void aWrongQuizAnswerAsksAgainAndTheDictationHintsAndGivesUp() {
+        prepare({word("one", "一"), word("two", "二")}, 2);
+        open();
+        learnAll(2);
+        QCOMPARE(m_window->question().options.size(), std::size_t(8));
+        QVERIFY(!control<QPushButton>("按钮_标记")->isEnabled());
+        const QString asked = prompt();
+        QVERIFY(asked == "one 中文意思?" || asked == "一 英文意思?");
+        QCOMPARE(control<QGroupBox>("分组框1")->title(), asked);
+        // A wrong answer: the same word again, newly drawn, nothing counted.
+        const int wrong = wrongRow();
+        QVERIFY(wrong >= 0);
+        tick(wrong);
+        QCOMPARE(m_window->retryCount(), 0);
+        QCOMPARE(loadListProgress("小明").counter, 1);
+        QVERIFY(prompt().startsWith("one ") || prompt().startsWith("一 "));
+        tick(m_window->question().slot - 1);
+        QCOMPARE(loadListProgress("小明").counter, 2);
+        // Enter ticks the row in view.
+        list()->setCurrentRow(m_window->question().slot - 1);
+        QTest::keyClick(list(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        ListProgress stored = loadListProgress("小明");
+        QCOMPARE(stored.phase, 3);
+        QCOMPARE(stored.counter, 1);
+        QVERIFY(box()->isEnabled());
+        QVERIFY(!list()->isEnabled());
+        QVERIFY(control<QPushButton>("按钮_标记")->isEnabled());
+        QCOMPARE(prompt(), QString("一 请写出英语。"));
+        QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+
+        writeAnswer("oen");
+        QCOMPARE(prompt(), QString("o** 一 请写出英语。"));
+        QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+        QVERIFY(box()->toPlainText().isEmpty());
+        writeAnswer("ox");  // one letter beyond the one revealed: given up
+        QCOMPARE(m_window->retryCount(), 0);
+        QCOMPARE(m_window->cycle().words()[0].num, std::string("2"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->speller().filesPlayed(), 4, 10000);  // 0, o, n, e
+        QCOMPARE(prompt(), QString("二 请写出英语。"));
+
+        writeAnswer("two");
+        QTRY_VERIFY(!m_window);
+        QVERIFY(!m_dialogs.shown().empty());
+        QCOMPARE(m_dialogs.shown().back().text,
+                 std::string("嗨！尽然完成了 2个单词的学习。别忘了来复习哦！"));
+        // Only the word written correctly reaches the words file; the cycle starts over.
+        Strings written;
+        for (const WordEntry& w : readWordFile(wordsFilePath("L", "小明")).words) {
+            written.push_back(w.en);
+        }
+        QCOMPARE(written, Strings{"two"});
+        stored = loadListProgress("小明");
+        QCOMPARE(stored.phase, 0);
+        QVERIFY(!std::filesystem::exists(studyFilePath("L", "小明")));
+    }
+
+    void whenTheThinkTimeRunsOutTheMusicStopsAndTheQuestionStaysInBothDirections() {
+        prepare({word("one", "一"), word("two", "二")}, 2);
+        writeSetting("settings", "s_time", "1");
+        open();
+        mciInterpreter().setRecording(true);
+        mciInterpreter().clearRecordedCommands();
+        learnAll(2);
+        for (bool english : {false, true}) {
+            // Wrong answers draw the question again until it goes the wanted way.
+            for (int i = 0; i < 100 && m_window->question().englishShown != english; ++i) {
+                tick(wrongRow());
+            }
+            QCOMPARE(m_window->question().englishShown, english);
+            QVERIFY(m_window->thinking());
+            const QString asked = prompt();
+            const QStringList options = rows();
+            mciInterpreter().clearRecordedCommands();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->thinking(), 5000);
+            const Strings sent = mciInterpreter().recordedCommands();
+            QVERIFY(std::find(sent.begin(), sent.end(), "close Wordfern_later") != sent.end());
+            QCOMPARE(prompt(), asked);
+            QCOMPARE(rows(), options);
+            QCOMPARE(loadListProgress("小明").phase, 2);
+            QCOMPARE(loadListProgress("小明").counter, 1);
+        }
+        // The question still takes its answer after the time is up.
+        tick(m_window->question().slot - 1);
+        QCOMPARE(loadListProgress("小明").counter, 2);
+        mciInterpreter().send("close all");
+        mciInterpreter().setRecording(false);
+    }
+
+    void withoutThinkTimeNoMusicPlays() {
+        prepare({word("one", "一")}, 1);
+        open();
+        mciInterpreter().setRecording(true);
+        mciInterpreter().clearRecordedCommands();
+        learnAll(1);
+        QVERIFY(!m_window->thinking());
+        for (const std::string& command : mciInterpreter().recordedCommands()) {
+            QVERIFY2(command.find("Wordfern_later") == std::string::npos, command.c_str());
+        }
+        mciInterpreter().setRecording(false);
+    }
+
+    void collectingDuringTheDictationTakesTheWordOnScreen() {
+        prepare({word("one", "一"), word("two", "二")}, 2);
+        open();
+        learnAll(2);
+        tick(m_window->question().slot - 1);
+        tick(m_window->question().slot - 1);
+        writeAnswer("one");
+        QCOMPARE(prompt(), QString("二 请写出英语。"));
+        control<QPushButton>("按钮_收藏")->click();
+        const WordFileRead collected = readWordFile(collectionFilePath("L"));
+        QCOMPARE(collected.words.size(), std::size_t(1));
+        QCOMPARE(collected.words[0].en, std::string("two"));
+    }
+
+    void theFavouritesWindowShowsEachListsWordsAndSpeaksOneWithoutRecording() {
+        m_services = services();
+        FavouritesWindow empty(*m_services->voices, m_dialogs);
+        QVERIFY(!empty.load());
+        QCOMPARE(m_dialogs.shown().back().text, std::string("收藏空空如也!"));
+        QCOMPARE(m_dialogs.shown().back().title, std::string("收藏消息"));
+
+        QVERIFY(collectWord("A", word("apple", "苹果"), LocalTime{2026, 3, 5, 14, 0, 0}, m_dialogs));
+        QVERIFY(collectWord("B", word("pear", "梨"), LocalTime{2026, 3, 5, 9, 0, 0}, m_dialogs));
+        auto* window = new FavouritesWindow(*m_services->voices, m_dialogs);
+        QVERIFY(window->load());
+        window->show();
+        QCOMPARE(window->windowTitle(), QString("Wordfern_收藏"));
+        auto* tree = window->findChild<QTreeWidget*>("树型框1");
+        auto* fields = window->findChild<QListWidget*>("列表框1");
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QString("A"));
+        QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("pear"));
+        // Enter on a list opens it; Enter on a word shows its five lines.
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(fields->count(), 5);
+        QCOMPARE(fields->item(0)->text(), QString("apple"));
+        QCOMPARE(fields->item(2)->text(), QString("苹果"));
+        QVERIFY2(fields->item(4)->text().startsWith("收藏时间：") &&
+                     fields->item(4)->text().contains("14时"),
+                 qPrintable(fields->item(4)->text()));
+        QVERIFY(fields->hasFocus() || !QApplication::focusWidget());
+        const std::size_t before = spoken();
+        QTest::keyClick(fields, Qt::Key_Space);
+        QCOMPARE(spoken(), before + 1);
+        delete window;
     }
 
     void aListeningPlaylistRunsOnTheWindowsTimer() {

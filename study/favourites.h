@@ -1,0 +1,30 @@
+// The learner's collected words: every collection file under school/collection, read once.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/notifier.h"
+#include "vocab/wordfile.h"
+
+namespace wf {
+
+struct FavouriteFile {
+    std::string name;           // the file's name without its extension
+    std::vector<int> words;     // 1-based indices into Favourites::words
+};
+
+struct Favourites {
+    std::vector<FavouriteFile> files;
+    WordList words;  // every collected word, in load order
+};
+
+// The collection files below folder (subfolders included), in name order.
+std::vector<std::filesystem::path> collectionFiles(const std::filesystem::path& folder);
+// A file that cannot be read is reported by loadWordFile and listed without words.
+Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notifier& notifier);
+// en, wc, ch, the example block on one line, and 收藏时间： with the time it was collected.
+std::vector<std::string> favouriteLines(const WordEntry& word);
+
+}  // namespace wf

@@ -1,0 +1,95 @@
+#include "study/quizdictation.h"
+
+#include <algorithm>
+
+namespace wf {
+namespace {
+
+// Characters, not bytes: a learner's typing may hold Chinese or accented letters.
+std::size_t characters(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+// The byte length of the first n characters of text.
+std::size_t prefixBytes(std::string_view text, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < text.size() && n > 0; --n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i;
+}
+
+const std::string& field(const WordEntry& entry, bool englishShown) {
+    return englishShown ? entry.ch : entry.en;
+}
+
+const WordEntry& pick(const WordList& words, std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> draw(0, words.size() - 1);
+    return words[draw(random)];
+}
+
+}  // namespace
+
+QuizQuestion drawQuizQuestion(const WordEntry& word, const WordList& library,
+                              const WordList& studyWords, std::mt19937& random) {
+    QuizQuestion q;
+    q.englishShown = std::uniform_int_distribution<int>(0, 1)(random) != 0;
+    q.slot = std::uniform_int_distribution<int>(1, kQuizOptions)(random);
+    q.answer = field(word, q.englishShown);
+    q.prompt = q.englishShown ? word.en + " 中文意思?" : word.ch + " 英文意思?";
+    q.options.assign(kQuizOptions, {});
+    q.options[static_cast<std::size_t>(q.slot - 1)] = q.answer;
+    int fromLibrary = 0;
+    for (int i = 0; i < kQuizOptions; ++i) {
+        if (i == q.slot - 1) continue;
+        if (fromLibrary < kLibraryOptions && !library.empty()) {
+            q.options[static_cast<std::size_t>(i)] = field(pick(library, random), q.englishShown);
+            ++fromLibrary;
+        } else if (!studyWords.empty()) {
+            q.options[static_cast<std::size_t>(i)] =
+                field(pick(studyWords, random), q.englishShown);
+        } else {
+            q.options[static_cast<std::size_t>(i)] = q.answer;
+        }
+    }
+    return q;
+}
+
+QuizVerdict judgeQuizAnswer(std::string_view chosen, const QuizQuestion& question,
+                            int& retryCount) {
+    if (chosen == question.answer) return QuizVerdict::Correct;
+    retryCount += 1;
+    if (retryCount < 2) {
+        retryCount = 0;
+        return QuizVerdict::AskAgain;
+    }
+    return QuizVerdict::OptionsStay;
+}
+
+DictationVerdict judgeDictation(std::string_view typed, std::string_view en, int& retryCount) {
+    if (typed == en) {
+        retryCount = 0;
+        return DictationVerdict::Correct;
+    }
+    const auto length = static_cast<long long>(characters(typed));
+    if (length - retryCount > 1) {
+        retryCount += 1;
+        return DictationVerdict::Hint;
+    }
+    retryCount = 0;
+    return DictationVerdict::GiveUp;
+}
+
+std::string dictationHint(std::string_view en, int revealed) {
+    const std::size_t total = characters(en);
+    const std::size_t shown = revealed < 0 ? 0 : std::min<std::size_t>(revealed, total);
+    std::string hint(en.substr(0, prefixBytes(en, shown)));
+    hint.append(total - shown, '*');
+    hint += ' ';
+    return hint;
+}
+
+}  // namespace wf

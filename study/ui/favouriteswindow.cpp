@@ -1,0 +1,129 @@
+#include "study/ui/favouriteswindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "app/programfolder.h"
+#include "platform/audio/mcicommands.h"
+#include "platform/dialogs.h"
+#include "study/voiceprofiles.h"
+
+namespace wf {
+namespace {
+
+constexpr int kIndexRole = Qt::UserRole;
+constexpr std::string_view kFavouriteAlias = "收藏_播放";
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+FavouritesWindow::FavouritesWindow(VoiceProfiles& voices, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_voices(voices), m_dialogs(dialogs) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Wordfern_收藏");
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName("树型框1");
+    m_tree->setAccessibleName("收藏的单词");
+    m_tree->setHeaderHidden(true);
+    m_tree->installEventFilter(this);
+    m_fields = new QListWidget;
+    m_fields->setObjectName("列表框1");
+    m_fields->setAccessibleName("单词详情");
+    m_fields->setWordWrap(true);
+    m_fields->installEventFilter(this);
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { showFavourite(item); });
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_tree, 1);
+    layout->addWidget(m_fields, 2);
+    resize(640, 400);
+}
+
+FavouritesWindow::~FavouritesWindow() {
+    mciClose(kFavouriteAlias);
+    if (m_speechOpen) m_voices.closeSpeech();
+}
+
+bool FavouritesWindow::load() {
+    const std::vector<std::filesystem::path> files =
+        collectionFiles(programFolder() / "school" / "collection");
+    m_fields->clear();
+    for (const auto& path : files) m_fields->addItem(qt(path.string()));
+    if (files.empty()) {
+        m_dialogs.message("收藏空空如也!", "收藏消息", Icon::Information);
+        return false;
+    }
+    m_favourites = loadFavourites(files, m_dialogs);
+    m_tree->clear();
+    for (const FavouriteFile& file : m_favourites.files) {
+        auto* top = new QTreeWidgetItem(m_tree, QStringList{qt(file.name)});
+        top->setData(0, kIndexRole, 0);
+        for (int index : file.words) {
+            auto* child = new QTreeWidgetItem(
+                top, QStringList{qt(m_favourites.words[static_cast<std::size_t>(index - 1)].en)});
+            child->setData(0, kIndexRole, index);
+        }
+    }
+    m_fields->clear();
+    if (m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    m_tree->setFocus();
+    return true;
+}
+
+void FavouritesWindow::showFavourite(QTreeWidgetItem* item) {
+    if (!item) return;
+    m_selected = item->data(0, kIndexRole).toInt();
+    if (m_selected <= 0) {
+        item->setExpanded(!item->isExpanded());
+        return;
+    }
+    if (m_selected > static_cast<int>(m_favourites.words.size())) {
+        m_dialogs.message("收藏数据错误!", kDefaultTitle, Icon::Error);
+        return;
+    }
+    m_fields->clear();
+    for (const std::string& line :
+         favouriteLines(m_favourites.words[static_cast<std::size_t>(m_selected - 1)])) {
+        m_fields->addItem(qt(line));
+    }
+    m_fields->setCurrentRow(0);
+    m_fields->setFocus();
+}
+
+void FavouritesWindow::playSelected() {
+    if (m_selected <= 0 || m_selected > static_cast<int>(m_favourites.words.size())) return;
+    const WordEntry& word = m_favourites.words[static_cast<std::size_t>(m_selected - 1)];
+    if (!word.mp3.empty()) {
+        mciPlay(word.mp3, kFavouriteAlias);
+        return;
+    }
+    if (!m_speechOpen) {
+        m_voices.openSpeech();
+        m_voices.load();
+        m_speechOpen = true;
+    }
+    m_voices.speakText(Language::English, word.en);
+}
+
+bool FavouritesWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == m_tree && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            showFavourite(m_tree->currentItem());
+            return true;
+        }
+        if (watched == m_fields && key == Qt::Key_Space) {
+            playSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace wf

@@ -1,0 +1,180 @@
+#include "updater/archiveunpack.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/testsupport.h"
+#include "tests/updater/testarchive.h"
+
+namespace wf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestEntry;
+using test::readBytes;
+using test::writeBytes;
+
+class ArchiveUnpack : public test::TempHome {
+  protected:
+    fs::path archiveWith(const std::vector<TestEntry>& entries, bool zip = true) {
+        fs::path file = home() / "temp" / (zip ? "english.zip" : "english.tar");
+        fs::create_directories(file.parent_path());
+        EXPECT_TRUE(test::makeArchive(file, entries, zip));
+        return file;
+    }
+    void learnerData() {
+        writeBytes(home() / "sc.ini", "[settings]\r\nuser=li\r\n");
+        fs::create_directories(home() / "school" / "li");
+        writeBytes(home() / "school" / "li" / "words.xml", "progress");
+        writeBytes(home() / "wordfern", "old program");
+    }
+};
+
+TEST(SafeEntryPath, KeepsRelativePathsAndRefusesEscapes) {
+    struct Case {
+        const char* entry;
+        const char* safe;
+    } cases[] = {
+        {"wordfern", "wordfern"},
+        {"./data/tt.dat", "data/tt.dat"},
+        {"data\\sounds\\a.wav", "data/sounds/a.wav"},
+        {"data//x", "data/x"},
+        {"../evil", ""},
+        {"data/../../evil", ""},
+        {"data\\..\\..\\evil", ""},
+        {"/etc/passwd", ""},
+        {"\\windows\\evil", ""},
+        {"C:/evil", ""},
+        {"", ""},
+        {"..", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(safeEntryPath(c.entry), c.safe) << c.entry;
+}
+
+TEST(SafeEntryPath, LearnerDataIsRecognisedWhateverTheCase) {
+    EXPECT_TRUE(isLearnerData("sc.ini"));
+    EXPECT_TRUE(isLearnerData("SC.INI"));
+    EXPECT_TRUE(isLearnerData("school/li/words.xml"));
+    EXPECT_TRUE(isLearnerData("School"));
+    EXPECT_TRUE(isLearnerData("temp/daily/x.mp3"));
+    EXPECT_FALSE(isLearnerData("data/sc.ini"));
+    EXPECT_FALSE(isLearnerData("schoolbook.txt"));
+    EXPECT_FALSE(isLearnerData("wordfern"));
+}
+
+TEST_F(ArchiveUnpack, GoodArchivesReplaceProgramFilesAndKeepTheirModes) {
+    for (bool zip : {true, false}) {
+        learnerData();
+        fs::path archive = archiveWith({{"data/", "", AE_IFDIR, "", "", 0755},
+                                        {"data/tt.dat", "new data"},
+                                        {"wordfern", "new program", AE_IFREG, "", "", 0755},
+                                        {"manual.txt", ""}},
+                                       zip);
+        UnpackResult result = unpackArchive(archive, home());
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(readBytes(home() / "wordfern"), "new program");
+        EXPECT_EQ(readBytes(home() / "data" / "tt.dat"), "new data");
+        EXPECT_TRUE(fs::exists(home() / "manual.txt"));
+        EXPECT_TRUE((fs::status(home() / "wordfern").permissions() & fs::perms::owner_exec) !=
+                    fs::perms::none);
+        // No temporary file is left behind.
+        for (const auto& item : fs::recursive_directory_iterator(home())) {
+            EXPECT_EQ(item.path().filename().string().find(".update-"), std::string::npos)
+                << item.path();
+        }
+    }
+}
+
+TEST_F(ArchiveUnpack, LearnerDataIsNeverOverwritten) {
+    learnerData();
+    fs::path archive = archiveWith({{"sc.ini", "[settings]\r\n"},
+                                    {"school/li/words.xml", "empty"},
+                                    {"TEMP/daily/x.ht", "x"},
+                                    {"wordfern", "new program"}});
+    UnpackResult result = unpackArchive(archive, home());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(readBytes(home() / "sc.ini"), "[settings]\r\nuser=li\r\n");
+    EXPECT_EQ(readBytes(home() / "school" / "li" / "words.xml"), "progress");
+    EXPECT_FALSE(fs::exists(home() / "TEMP"));
+    EXPECT_EQ(readBytes(home() / "wordfern"), "new program");
+    EXPECT_EQ(result.kept.size(), 3u);
+}
+
+TEST_F(ArchiveUnpack, HostileArchivesAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        TestEntry hostile;
+        bool zip;
+    } cases[] = {
+        {"parent folder", {"../outside.txt", "x"}, true},
+        {"nested parent folder", {"data/../../outside.txt", "x"}, false},
+        {"absolute path", {"/tmp/wordfern-update-absolute.txt", "x"}, false},
+        {"link leaving the folder", {"data/out", "", AE_IFLNK, "../../etc"}, false},
+        {"absolute link", {"data/out", "", AE_IFLNK, "/etc"}, true},
+        {"hard link leaving the folder", {"data/hard", "", AE_IFREG, "", "../secret"}, false},
+        {"device file", {"data/dev", "", AE_IFCHR}, false},
+        {"pipe", {"data/fifo", "", AE_IFIFO}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        learnerData();
+        // The harmless entry comes first, so a one-pass unpacker would already have written it.
+        fs::path archive = archiveWith({{"wordfern", "new program"}, c.hostile}, c.zip);
+        UnpackResult result = unpackArchive(archive, home());
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_TRUE(result.written.empty());
+        EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+        EXPECT_FALSE(fs::exists(home().parent_path() / "outside.txt"));
+        EXPECT_FALSE(fs::exists("/tmp/wordfern-update-absolute.txt"));
+        EXPECT_FALSE(fs::exists(home() / "data" / "out"));
+    }
+}
+
+TEST_F(ArchiveUnpack, LinksInsideTheFolderAreKept) {
+    learnerData();
+    fs::path archive = archiveWith({{"lib/libx.so.1", "library"},
+                                    {"lib/libx.so", "", AE_IFLNK, "libx.so.1"},
+                                    {"lib/copy.so", "", AE_IFREG, "", "lib/libx.so.1"}},
+                                   false);
+    UnpackResult result = unpackArchive(archive, home());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(fs::read_symlink(home() / "lib" / "libx.so"), "libx.so.1");
+    EXPECT_EQ(readBytes(home() / "lib" / "copy.so"), "library");
+}
+
+TEST_F(ArchiveUnpack, NothingIsWrittenThroughALinkToAnotherFolder) {
+    learnerData();
+    fs::path elsewhere = test::makeTempDir("wordfern-elsewhere-");
+    fs::create_directory_symlink(elsewhere, home() / "data");
+    fs::path archive = archiveWith({{"data/tt.dat", "new data"}});
+    UnpackResult result = unpackArchive(archive, home());
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(fs::exists(elsewhere / "tt.dat"));
+    fs::remove_all(elsewhere);
+}
+
+TEST_F(ArchiveUnpack, TruncatedEmptyAndForeignFilesAreRefusedWhole) {
+    learnerData();
+    std::string big(200000, 'x');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+    for (bool zip : {true, false}) {
+        fs::path archive = archiveWith({{"wordfern", "new program"}, {"data/big.dat", big}}, zip);
+        std::string bytes = readBytes(archive);
+        writeBytes(archive, bytes.substr(0, bytes.size() / 2));
+        UnpackResult result = unpackArchive(archive, home());
+        EXPECT_FALSE(result.ok) << (zip ? "zip" : "tar");
+        EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+        EXPECT_FALSE(fs::exists(home() / "data" / "big.dat"));
+    }
+    fs::path page = home() / "temp" / "english.rar";
+    writeBytes(page, "<html>404 not found</html>");
+    EXPECT_FALSE(unpackArchive(page, home()).ok);
+    writeBytes(page, "");
+    EXPECT_FALSE(unpackArchive(page, home()).ok);
+    EXPECT_FALSE(unpackArchive(home() / "temp" / "missing.rar", home()).ok);
+    EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,84 @@
+// update: checks the forum for a newer Wordfern and installs it over the program folder.
+// Command line: the main program's file name, then "updated" (tell when there is nothing new)
+// or "update" (quiet); with fewer than two arguments it ends at once.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/programfolder.h"
+#include "app/ui/qttranslations.h"
+#include "platform/qt/qtdialogs.h"
+#include "updater/ui/updatewindow.h"
+#include "updater/updatecheck.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: update [--home DIR] PROGRAM [updated|update]\n"
+    "       update --version | --help\n"
+    "\n"
+    "  PROGRAM      the main program's file name in this program's folder (wordfern)\n"
+    "  updated      check, and say so when the installed version is the newest\n"
+    "  update       check quietly\n"
+    "  --home DIR   the program folder the update is unpacked into;\n"
+    "               default: $WORDFERN_HOME, else the folder of this program\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::string> home;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::printf("update %s\n", WORDFERN_VERSION);
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--home" && i + 1 < argc) {
+            home = argv[++i];
+        } else if (arg.rfind("--home=", 0) == 0) {
+            home = std::string(arg.substr(7));
+        } else {
+            arguments.emplace_back(arg);
+        }
+    }
+    const wf::UpdaterArguments parsed = wf::parseUpdaterArguments(arguments);
+    if (parsed.quitAtOnce) return 0;
+
+    const std::filesystem::path exeFolder = wf::executableFolder();
+    // An installed Wordfern is updated by whatever installed it; unpacking over a system
+    // folder, or a copy of the program into a learner's data folder, would help nobody.
+    if (wf::isInstalledProgram(exeFolder)) {
+        std::fputs("update: an installed Wordfern is updated by its package manager\n", stderr);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    wf::installQtChineseTranslations(app);
+    wf::setProgramFolder(
+        wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder, {}));
+
+    wf::QtDialogs dialogs;
+    // The main program is the one beside this program: that is the file whose version counts
+    // and whose running copy is ended.
+    wf::UpdateWindow window(dialogs, wf::programFolder(),
+                            wf::namedProgramFile(exeFolder, parsed.programName));
+    QObject::connect(&window, &wf::UpdateWindow::finished, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    app.setQuitOnLastWindowClosed(false);
+    if (parsed.mode == wf::UpdaterMode::None) {
+        window.show();
+    } else {
+        window.startCheck(parsed.mode);
+    }
+    app.exec();
+    return 0;
+}

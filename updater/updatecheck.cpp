@@ -1,0 +1,104 @@
+#include "updater/updatecheck.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+
+#include "online/regexobject.h"
+#include "online/texthelpers.h"
+#include "online/webpageaccess.h"
+#include "platform/process.h"
+
+namespace wf {
+
+UpdaterArguments parseUpdaterArguments(const std::vector<std::string>& arguments) {
+    UpdaterArguments parsed;
+    if (arguments.size() < 2) {
+        parsed.quitAtOnce = true;
+        return parsed;
+    }
+    parsed.programName = arguments[arguments.size() - 2];
+    const std::string& last = arguments.back();
+    if (last == "update") parsed.mode = UpdaterMode::Update;
+    if (last == "updated") parsed.mode = UpdaterMode::Updated;
+    return parsed;
+}
+
+double versionNumber(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == 0) return 0;
+    if (end + 1 < text.size() && text[end] == '.' &&
+        std::isdigit(static_cast<unsigned char>(text[end + 1]))) {
+        ++end;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    }
+    return std::strtod(std::string(text.substr(0, end)).c_str(), nullptr);
+}
+
+std::string installedVersionText(std::string_view versionOutput) {
+    RegexObject regex;
+    regex.Execute(R"(\d+(\.\d+)*)", versionOutput);
+    std::string version = regex.MatchText(1);
+    std::vector<std::string> parts = splitText(version, ".");
+    if (parts.size() == 4) version = parts[0] + "." + parts[1];
+    return version;
+}
+
+bool isNewerVersion(std::string_view announcedText, std::string_view installedText) {
+    return !announcedText.empty() &&
+           versionNumber(announcedText) - versionNumber(installedText) > 0.0000001;
+}
+
+std::string announcementText(std::string_view pageText) {
+    RegexObject regex;
+    regex.Execute(R"(1楼 Kestrel([\s\S]*?)本帖)", pageText);
+    std::string post = regex.SubMatchText(1, 1);
+    return HtmlToText(post);
+}
+
+std::string announcedVersionText(std::string_view announcement) {
+    RegexObject regex;
+    regex.Execute(R"(\d+(\.\d+){0,2})", announcement);
+    return regex.MatchText(1);
+}
+
+std::string downloadLink(std::string_view pageText) {
+    RegexObject regex;
+    regex.Execute(R"re(<p><a href="(.*?)")re", pageText);
+    return regex.SubMatchText(regex.MatchCount(), 1);
+}
+
+bool isAcceptedDownloadAddress(std::string_view address) {
+    const std::string lower = toLowerAscii(address);
+    if (lower.rfind("https://", 0) == 0) return UrlHost(address).size() > 0;
+    if (lower.rfind("http://", 0) != 0) return false;
+    const std::string host = toLowerAscii(UrlHost(address));
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+}
+
+std::filesystem::path namedProgramFile(const std::filesystem::path& programFolder,
+                                       std::string_view programName) {
+    if (programName.empty() || programName == "." || programName == ".." ||
+        programName.find('/') != std::string_view::npos ||
+        programName.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    return programFolder / std::string(programName);
+}
+
+std::string runVersionQuery(const std::filesystem::path& program, int timeoutMs) {
+    struct stat info {};
+    if (program.empty() || ::stat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(program.c_str(), X_OK) != 0) {
+        return {};
+    }
+    ProcessResult result = runProcess(program, {"--version"}, {}, std::stop_token(),
+                                      std::chrono::milliseconds(timeoutMs));
+    return result.exited ? result.output.substr(0, 4096) : std::string();
+}
+
+}  // namespace wf
