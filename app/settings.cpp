@@ -125,6 +125,15 @@ bool saveListProgress(std::string_view section, const ListProgress& progress) {
            ok;
 }
 
+bool saveRegistration(std::string_view user, std::string_view className,
+                      std::string_view dailyWords) {
+    if (user.empty()) return false;
+    return reported(profileEdit(settingsPath(), [&](ProfileDocument& doc) {
+        return doc.setValue("settings", "default", user) && doc.setValue(user, "grade", "1.1") &&
+               doc.setValue(user, "class", className) && doc.setValue(user, "words", dailyWords);
+    }));
+}
+
 std::string defaultUser() {
     return readSetting("settings", "default", "");
 }

@@ -49,6 +49,12 @@ ListProgress listProgressIn(const ProfileDocument& settings, std::string_view se
 // Writes "grade" and "study"; "class" and "words" belong to the registration.
 bool saveListProgress(std::string_view section, const ListProgress& progress);
 
+// Registers a user in one write: "default" of "settings" names the user, and the user's section
+// gets "grade" = "1.1", "class" and "words" (its "study" stays as it was). False, with nothing
+// written, when the file refuses the names or cannot be written.
+bool saveRegistration(std::string_view user, std::string_view className,
+                      std::string_view dailyWords);
+
 // A decimal integer as the settings read them: leading blanks and a sign allowed, text that
 // does not start with a number gives 0, values beyond 32 bits are clamped.
 std::int32_t settingToInt(std::string_view text);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "online/webpageaccess.h"
-#include "platform/codec.h"
+#include "vocab/wordclass.h"
 
 namespace wf {
 namespace {
@@ -60,22 +60,6 @@ SentenceAnalysis analyseSentence(const std::string& sentence, std::string_view t
 std::string SentenceAnalysis::page() const {
     return "正确率  %" + formatRate(rate) + "\r\n" + typed + "\r\n错误单词：" + wrongWords +
            "\r\n" + english + "\r\n" + chinese + "\r\n\r\n";
-}
-
-std::string toHalfWidth(std::string_view text) {
-    const std::u16string wide = utf8ToUtf16(text);
-    std::u16string narrow;
-    narrow.reserve(wide.size());
-    for (char16_t c : wide) {
-        if (c >= 0xFF01 && c <= 0xFF5E) {
-            narrow.push_back(static_cast<char16_t>(c - 0xFF01 + 0x21));
-        } else if (c == 0x3000) {
-            narrow.push_back(u' ');
-        } else {
-            narrow.push_back(c);
-        }
-    }
-    return utf16ToUtf8(narrow);
 }
 
 std::string formatRate(double rate) {

@@ -30,9 +30,6 @@ struct SentenceAnalysis {
 // typed words: the last typed word is never compared, words after it are not counted.
 SentenceAnalysis analyseSentence(const std::string& sentence, std::string_view typedText);
 
-// Full-width ASCII forms and the ideographic space as their ASCII counterparts.
-std::string toHalfWidth(std::string_view text);
-
 // The rate as the page shows it: "100", "66.67", "12.5".
 std::string formatRate(double rate);
 

@@ -17,6 +17,7 @@
 #include "platform/notifier.h"
 #include "study/kvttslibrary.h"
 #include "study/speechrecorder.h"
+#include "tools/registercommands.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -33,6 +34,8 @@ constexpr const char* kUsage =
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
     "  lookup [OPTIONS] ENGINE TEXT     look TEXT up with one of the translation engines\n"
     "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
+    "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
+    "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -484,5 +487,7 @@ int main(int argc, char** argv) {
     if (command == "fetch") return runFetch(args);
     if (command == "lookup") return runLookup(args);
     if (command == "record") return runRecord(args);
+    if (command == "import") return wf::cli::runImport(args);
+    if (command == "register") return wf::cli::runRegister(args);
     return usageError("unknown command " + command, kUsage);
 }

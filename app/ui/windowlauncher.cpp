@@ -3,11 +3,15 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
 #include "game/ui/wordchainwindow.h"
+#include "downloads/downloadengine.h"
 #include "online/ui/translationwindow.h"
+#include "online/webpageaccess.h"
+#include "platform/dialogs.h"
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
+#include "vocab/ui/registrationwindow.h"
 
 namespace wf {
 
@@ -49,6 +53,10 @@ bool bringToFront(QWidget* window) {
 
 }  // namespace
 
+void WindowLauncher::keepWorker(std::jthread worker) {
+    m_workers.push_back(std::move(worker));
+}
+
 bool WindowLauncher::open(AppWindow window) {
     switch (window) {
         case AppWindow::Translation:
@@ -64,13 +72,28 @@ bool WindowLauncher::open(AppWindow window) {
                 m_wordChainWindow->show();
             }
             return true;
+        case AppWindow::Registration: {
+            RegistrationWindow::Services services;
+            services.dialogs = &m_dialogs;
+            services.checkOnline = CheckOnline;
+            services.engine = &sharedDownloadEngine();
+            services.lookups = registrationLookups();
+            services.keepWorker = [this](std::jthread worker) { keepWorker(std::move(worker)); };
+            services.windowGone = [this] {
+                if (!m_mainWindow) loadMainWindow();
+            };
+            services.userRegistered = [this] {
+                if (m_mainWindow) m_mainWindow->rebuild();
+            };
+            (new RegistrationWindow(std::move(services)))->show();
+            return true;
+        }
         case AppWindow::Study:
             return openStudy();
         case AppWindow::Voice:
             return openVoice();
         case AppWindow::Favourites:
             return openFavourites();
-        case AppWindow::Registration:
         case AppWindow::Review:
             break;  // not built yet
     }

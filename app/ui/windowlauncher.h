@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "game/wordchain.h"
 
@@ -42,6 +44,10 @@ class WindowLauncher {
     LearnServices& learnServices();
     void setLearnServices(std::unique_ptr<LearnServices> services);
 
+    // Workers that go on after their window closed; asked to stop and joined when the launcher
+    // goes, at the end of the program.
+    void keepWorker(std::jthread worker);
+
   private:
     bool openStudy();
     bool openVoice();
@@ -57,6 +63,7 @@ class WindowLauncher {
     QPointer<QWidget> m_wordChainWindow;
     // The used words of the word-chain game last as long as the program.
     WordChainMemory m_wordChainMemory;
+    std::vector<std::jthread> m_workers;
 };
 
 }  // namespace wf

@@ -64,6 +64,14 @@ LoopbackServer::LoopbackServer(bool tls) : m_tls(tls) {
     }
     m_server->set_tcp_nodelay(true);
     m_server->set_keep_alive_max_count(100);
+    // Room for many clients at once (a unit's recordings all start together): enough threads,
+    // and a listen queue longer than the library's, so no connection waits for a SYN resend.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    int listening = -1;
+    m_server->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest r = recordOf(req);
         record(r);
@@ -85,6 +93,7 @@ LoopbackServer::LoopbackServer(bool tls) : m_tls(tls) {
         return httplib::Server::HandlerResponse::Handled;
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (listening >= 0) ::listen(listening, 512);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() only works on a running server.
     while (!m_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

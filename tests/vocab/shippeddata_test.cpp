@@ -50,7 +50,7 @@ void expectReadableDocument(const std::filesystem::path& path) {
 }
 
 TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
-    for (const char* name : {"tt.dat", "word class.dat", "address.dat"}) {
+    for (const char* name : {"tt.dat", "word class.dat", "address.dat", "graded.dat"}) {
         expectWellFormedText(kSource / "data" / name);
     }
     // The licence, and the manual and change log that go to the program folder itself.

@@ -86,8 +86,9 @@ def spelled(word):
     return capital if capital in curated.PROPER_WORDS else word.lower()
 
 
-def english_ranking():
-    """Common English words, best first, with names, junk and function words removed."""
+def english_ranking(keep=frozenset()):
+    """Common English words, best first, with names, junk and function words removed (except the
+    function words in keep)."""
     wiki_rank = {}
     for i, w in enumerate(inputs.wikipedia_ranking()):
         if re.fullmatch(r"[a-z][a-z]+", w):
@@ -100,7 +101,7 @@ def english_ranking():
         sr = sub_rank.get(word)
         if sr is None:
             continue
-        if word in curated.FUNCTION_WORDS or word in curated.BLOCKED_WORDS or \
+        if (word in curated.FUNCTION_WORDS and word not in keep) or word in curated.BLOCKED_WORDS or \
                 word in curated.DROPPED_WORDS or word in curated.NAMES:
             continue
         scored.append((math.log(wr) + math.log(sr), word))

@@ -1,0 +1,42 @@
+// The graded lists that ship with the program: the commonest English words with their Chinese
+// meanings and word classes, in units of 50. Registering one needs no network.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "vocab/builtindownload.h"
+#include "vocab/referencedata.h"
+#include "vocab/registration.h"
+
+namespace wf {
+
+struct GradedList {
+    std::string_view name;  // the list's name and folder
+    int words;              // the first this many words of the file
+};
+
+inline constexpr GradedList kGradedLists[] = {
+    {"常用英语1000词", 1000},
+    {"常用英语3000词", 3000},
+    {"常用英语5000词", 5000},
+};
+inline constexpr int kGradedUnitWords = 50;
+
+inline constexpr std::string_view kGradedDataMissingMessage =
+    "常用词库的数据文件 data/graded.dat 丢失，无法注册这个词库。";
+
+// data/graded.dat: "word---marks meaning" lines, commonest first, such as
+// "apple---n. 苹果"; the marks are word-class keys, each ending with ".".
+std::filesystem::path gradedWordsFile();
+
+// The words of the file, commonest first. Each mark found in the word-class table becomes
+// key + "-" + label in wc, as a built-in list records it; mp3 stays empty.
+std::vector<BuiltInWord> loadGradedWords(const std::vector<WordClass>& classes);
+
+RegistrationOutcome registerGradedList(const GradedList& list,
+                                       const std::vector<WordClass>& classes,
+                                       const RegistrationContext& context);
+
+}  // namespace wf

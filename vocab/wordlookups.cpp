@@ -1,0 +1,82 @@
+#include "vocab/wordlookups.h"
+
+#include <memory>
+
+#include "online/googletranslate.h"
+#include "online/icibalookup.h"
+#include "online/localdictionary.h"
+
+namespace wf {
+namespace {
+
+std::string firstLine(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string withoutPrefix(std::string text, std::string_view prefix) {
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    return text;
+}
+
+}  // namespace
+
+std::string englishOfDictionaryEntry(std::string_view chinese, std::string_view entry) {
+    std::string line = firstLine(entry);
+    // "苹果（蘋果） [píng guǒ] apple; ...": only an entry of the whole text will do, not the
+    // entry of its first word.
+    if (line.compare(0, chinese.size(), chinese) != 0) return {};
+    std::string_view rest = std::string_view(line).substr(chinese.size());
+    if (!rest.starts_with("（") && !rest.starts_with(" [")) return {};
+    std::size_t close = rest.find("] ");
+    if (close == std::string_view::npos) return {};
+    std::string gloss(rest.substr(close + 2));
+    gloss = gloss.substr(0, gloss.find(';'));
+    // A note in brackets says how the word is used; it is no part of the word.
+    if (!gloss.empty() && gloss.front() == '(') {
+        std::size_t end = gloss.find(") ");
+        gloss = end == std::string::npos ? std::string() : gloss.substr(end + 2);
+    }
+    for (std::string_view prefix : {"to ", "a ", "an ", "the "}) gloss = withoutPrefix(gloss, prefix);
+    while (!gloss.empty() && gloss.back() == ' ') gloss.pop_back();
+    return gloss;
+}
+
+WordLookups registrationLookups() {
+    WordLookups lookups;
+    auto iciba = std::make_shared<IcibaLookup>();
+    auto google = std::make_shared<GoogleTranslate>();
+    auto local = std::make_shared<LocalDictionary>();
+    // The engines leave their address form in the text they are given: they get a copy, and the
+    // import keeps the form it wants itself.
+    lookups.dictionary = [iciba](const std::string& english) {
+        std::string text = english;
+        LookupContext context;
+        context.direction = Direction::EnglishToChinese;
+        context.editText = english;
+        return iciba->lookup(text, context);
+    };
+    lookups.translate = [google](const std::string& chinese) {
+        std::string text = chinese;
+        LookupContext context;
+        context.direction = Direction::ChineseToEnglish;
+        context.editText = chinese;
+        return google->lookup(text, context);
+    };
+    lookups.offlineMeaning = [local](const std::string& english) {
+        std::string text = english;
+        LookupContext context;
+        context.direction = Direction::EnglishToChinese;
+        return local->lookup(text, context);
+    };
+    lookups.offlineEnglish = [local](const std::string& chinese) {
+        std::string text = chinese;
+        LookupContext context;
+        context.direction = Direction::ChineseToEnglish;
+        return englishOfDictionaryEntry(chinese, local->lookup(text, context));
+    };
+    return lookups;
+}
+
+}  // namespace wf

@@ -1,0 +1,30 @@
+// The lookups the custom import makes for a line that holds only one language. Each answers
+// empty text when it knows nothing; an unset one knows nothing.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace wf {
+
+struct WordLookups {
+    // The online dictionary: the entry of an English word or phrase, one sense per line.
+    std::function<std::string(const std::string& english)> dictionary;
+    // The online translation: the English for a Chinese text.
+    std::function<std::string(const std::string& chinese)> translate;
+    // The offline dictionary, asked when the online one answers nothing.
+    std::function<std::string(const std::string& english)> offlineMeaning;
+    std::function<std::string(const std::string& chinese)> offlineEnglish;
+};
+
+// The lookups of the program: the Google translation and the iciba dictionary online, and the
+// offline dictionary behind them.
+WordLookups registrationLookups();
+
+// The English word of the offline dictionary's entry for exactly this Chinese text: the first
+// gloss without "to" or an article ("苹果（蘋果） [píng guǒ] apple" gives "apple"); empty when
+// the entry is that of another word.
+std::string englishOfDictionaryEntry(std::string_view chinese, std::string_view entry);
+
+}  // namespace wf
