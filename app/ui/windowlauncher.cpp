@@ -2,6 +2,7 @@
 
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
+#include "game/ui/wordchainwindow.h"
 #include "downloads/downloadengine.h"
 #include "online/ui/translationwindow.h"
 #include "online/webpageaccess.h"
@@ -64,6 +65,13 @@ bool WindowLauncher::open(AppWindow window) {
                 m_translationWindow->show();
             }
             return true;
+        case AppWindow::WordChain:
+            if (!bringToFront(m_wordChainWindow)) {
+                m_wordChainWindow = new WordChainWindow(m_dialogs, m_wordChainMemory,
+                                                        WordChainServices::program());
+                m_wordChainWindow->show();
+            }
+            return true;
         case AppWindow::Registration: {
             RegistrationWindow::Services services;
             services.dialogs = &m_dialogs;
@@ -87,7 +95,6 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Favourites:
             return openFavourites();
         case AppWindow::Review:
-        case AppWindow::WordChain:
             break;  // not built yet
     }
     return false;

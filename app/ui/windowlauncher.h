@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/wordchain.h"
+
 namespace wf {
 
 class Dialogs;
@@ -58,6 +60,9 @@ class WindowLauncher {
     QPointer<VoiceWindow> m_voiceWindow;
     QPointer<FavouritesWindow> m_favouritesWindow;
     QPointer<QWidget> m_translationWindow;
+    QPointer<QWidget> m_wordChainWindow;
+    // The used words of the word-chain game last as long as the program.
+    WordChainMemory m_wordChainMemory;
     std::vector<std::jthread> m_workers;
 };
 

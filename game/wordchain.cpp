@@ -1,0 +1,198 @@
+#include "game/wordchain.h"
+
+#include "online/texthelpers.h"
+#include "online/translationengine.h"
+
+namespace wf {
+
+namespace {
+
+// The first character compared as the game has always done: byte for byte, case included.
+bool startsWithLetter(std::string_view word, char letter) {
+    return !word.empty() && word.front() == letter;
+}
+
+char lastCharacter(std::string_view word) {
+    return word.empty() ? '\0' : word.back();
+}
+
+}  // namespace
+
+std::string_view gameSoundFile(GameSound sound) {
+    switch (sound) {
+        case GameSound::Start: return "data/开始.mp3";
+        case GameSound::Next: return "data/接着.mp3";
+        case GameSound::Won: return "data/胜利.mp3";
+        case GameSound::Wrong: return "data/错误.mp3";
+        case GameSound::Waiting: return "data/bandari.mp3";
+    }
+    return {};
+}
+
+const std::vector<std::string>& WordChainGame::roundChoices() {
+    static const std::vector<std::string> choices = {
+        "5回合", "10回合", "15回合", "20回合", "25回合", "30回合", "100回合", "一站到底"};
+    return choices;
+}
+
+int WordChainGame::roundLimitFor(int choiceIndex) {
+    if (choiceIndex >= 0 && choiceIndex <= 5) return (choiceIndex + 1) * 5;
+    if (choiceIndex == 6) return 100;
+    return 0;
+}
+
+WordChainGame::WordChainGame(WordChainMemory& memory, WordList systemWords,
+                             GameDictionary dictionary, Random& random,
+                             std::function<void(GameSound)> play)
+    : m_memory(memory),
+      m_systemWords(std::move(systemWords)),
+      m_taken(m_systemWords.size(), false),
+      m_remaining(m_systemWords.size()),
+      m_dictionary(std::move(dictionary)),
+      m_random(random),
+      m_play(std::move(play)) {
+    if (!m_play) m_play = [](GameSound) {};
+}
+
+WordChainGame::Opening WordChainGame::start(int choiceIndex) {
+    std::scoped_lock lock(m_lock);
+    m_roundLimit = roundLimitFor(choiceIndex);
+    m_roundCount = 0;
+    m_play(GameSound::Start);
+    Opening opening;
+    opening.userFirst = m_random.uniform(0, 1) == 1;
+    if (opening.userFirst) {
+        opening.message = "抛硬币决定，你先开始";
+        opening.caption = "请输入单词";
+    } else {
+        opening.message = "抛硬币决定，系统先开始";
+    }
+    return opening;
+}
+
+std::string WordChainGame::usedText() const {
+    return m_memory.userUsedText + " " + m_memory.systemUsedText;
+}
+
+bool WordChainGame::isUsed(std::string_view word, std::string_view used) {
+    // Anywhere, not only as a whole word: the end of a used word counts as used too.
+    std::string needle = std::string(word) + ".";
+    return used.find(needle) != std::string_view::npos;
+}
+
+GameStep WordChainGame::refuse(std::string_view why) {
+    m_play(GameSound::Wrong);
+    GameStep step;
+    step.kind = GameStep::Refused;
+    step.label = std::string(why) + m_memory.lastWord + " 请接招";
+    return step;
+}
+
+GameStep WordChainGame::userMove(const std::string& boxText, std::stop_token stop) {
+    std::scoped_lock lock(m_lock);
+    if (boxText.empty() || m_roundCount == -1) return {};
+    m_userWord = trimBlanks(boxText);
+    m_play(GameSound::Waiting);
+    if (m_roundCount != 0 && (m_userWord.empty() ||
+                              !startsWithLetter(m_userWord, lastCharacter(m_memory.lastWord)))) {
+        return refuse("开始的字母不正确 ");
+    }
+    if (isUsed(m_userWord, usedText())) return refuse("该单词使用过了 ");
+    std::string meaning = m_dictionary ? m_dictionary(m_userWord, stop) : std::string();
+    if (meaning.empty()) return refuse("无效单词 ");
+
+    GameStep step;
+    step.kind = GameStep::Accepted;
+    step.listLine = m_userWord + "---" + meaning;
+    m_memory.userUsedText += " " + m_userWord + ".";
+    m_play(GameSound::Next);
+    ++m_roundCount;
+    if (m_roundLimit == 0 || m_roundCount < m_roundLimit) {
+        step.systemMoves = true;
+        return step;
+    }
+    step.kind = GameStep::UserWon;
+    step.endText = "挑战成功，顺利" + std::to_string(m_roundLimit) + "回合，下次继续努力";
+    m_play(GameSound::Won);
+    m_roundCount = -1;
+    return step;
+}
+
+int WordChainGame::thinkingPause() {
+    m_play(GameSound::Waiting);
+    return m_random.uniform(1000, 2000);
+}
+
+GameStep WordChainGame::systemMove() {
+    std::scoped_lock lock(m_lock);
+    return systemMoveLocked();
+}
+
+GameStep WordChainGame::systemMoveAfterPause(
+    std::stop_token stop, const std::function<void(int, std::stop_token)>& wait) {
+    std::scoped_lock lock(m_lock);
+    int pause = thinkingPause();
+    if (wait) wait(pause, stop);
+    if (stop.stop_requested()) return {};
+    return systemMoveLocked();
+}
+
+GameStep WordChainGame::systemMoveLocked() {
+    if (m_roundCount == -1) return {};
+    char letter = m_roundCount != 0 ? lastCharacter(m_userWord)
+                                    : static_cast<char>('a' + m_random.uniform(0, 25));
+    const std::string used = usedText();  // once per move: the library is long
+    for (std::size_t i = 0; i < m_systemWords.size(); ++i) {
+        const WordEntry* it = &m_systemWords[i];
+        if (m_taken[i] || !startsWithLetter(it->en, letter) || isUsed(it->en, used)) continue;
+        m_play(GameSound::Next);
+        GameStep step;
+        step.kind = GameStep::SystemWord;
+        step.label = it->en;
+        step.listLine = it->en + "---" + it->ch;
+        m_memory.systemUsedText += " " + it->en + ".";
+        m_memory.lastWord = it->en;
+        m_taken[i] = true;  // marked, not erased: moving the rest up costs more than a move
+        --m_remaining;
+        return step;
+    }
+    GameStep step;
+    step.kind = GameStep::SystemBeaten;
+    step.endText = "胜利        系统被你打败了，你共用了：" + std::to_string(m_roundCount) + "回合";
+    m_play(GameSound::Won);
+    m_roundCount = -1;
+    return step;
+}
+
+int WordChainGame::roundCount() const {
+    std::scoped_lock lock(m_lock);
+    return m_roundCount;
+}
+
+int WordChainGame::roundLimit() const {
+    std::scoped_lock lock(m_lock);
+    return m_roundLimit;
+}
+
+bool WordChainGame::over() const { return roundCount() == -1; }
+
+std::size_t WordChainGame::systemWordCount() const {
+    std::scoped_lock lock(m_lock);
+    return m_remaining;
+}
+
+GameDictionary makeGameDictionary(TranslationEngine& online, TranslationEngine& offline) {
+    return [&online, &offline](std::string& word, std::stop_token stop) {
+        std::string asTyped = word;
+        LookupContext context;
+        context.editText = word;
+        context.stop = stop;
+        std::string meaning = LineOfText(TidyLines(online.lookup(word, context)), 2);
+        if (!meaning.empty() || stop.stop_requested()) return meaning;
+        LookupContext local;
+        local.editText = asTyped;
+        return LineOfText(TidyLines(offline.lookup(asTyped, local)), 1);
+    };
+}
+
+}  // namespace wf
