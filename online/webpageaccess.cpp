@@ -94,9 +94,11 @@ struct SimpleAnswer {
     std::string body;
 };
 
-SimpleAnswer simpleRequest(const std::string& url, bool headOnly) {
+SimpleAnswer simpleRequest(const std::string& url, bool headOnly, std::stop_token stop = {}) {
     SimpleAnswer answer;
-    CurlTransfer transfer{TransferLimits{}};
+    TransferLimits limits;
+    limits.stop = std::move(stop);
+    CurlTransfer transfer{limits};
     if (!transfer.valid()) return answer;
     CURL* h = transfer.handle();
     curl_easy_setopt(h, CURLOPT_URL, escapeUrlBytes(url).c_str());
@@ -111,8 +113,10 @@ SimpleAnswer simpleRequest(const std::string& url, bool headOnly) {
 }
 
 // Whether a connection to the address's host can be made at all.
-bool canConnect(const std::string& url) {
-    CurlTransfer transfer{TransferLimits{}};
+bool canConnect(const std::string& url, std::stop_token stop = {}) {
+    TransferLimits limits;
+    limits.stop = std::move(stop);
+    CurlTransfer transfer{limits};
     if (!transfer.valid()) return false;
     curl_easy_setopt(transfer.handle(), CURLOPT_URL, escapeUrlBytes(url).c_str());
     curl_easy_setopt(transfer.handle(), CURLOPT_CONNECT_ONLY, 1L);
@@ -385,6 +389,8 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
 
     std::string body = std::move(transfer.body);
     if (transfer.bodyTooLarge()) body.clear();
+    request.status = transfer.status();
+    request.complete = rc == CURLE_OK && !transfer.bodyTooLarge();
     std::string headers = rc == CURLE_OK || transfer.headersComplete() ? transfer.headers : "";
     if (headers.size() + 1 > kHeaderBuffer) headers.clear();
     request.returnedCookies = cookiesFromHeaders(headers);
@@ -395,22 +401,56 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
     return body;
 }
 
+std::optional<std::string> webAddress(std::string_view base, std::string_view link) {
+    const std::string target = trimBlanks(link);
+    if (target.empty()) return std::nullopt;
+    CURLU* url = curl_url();
+    if (!url) return std::nullopt;
+    std::optional<std::string> result;
+    const std::string from(base);
+    // A relative link needs a base; an absolute one replaces it.
+    if ((from.empty() || curl_url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK) &&
+        curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* full = nullptr;
+        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK) {
+            const std::string lower = toLowerAscii(scheme);
+            if (lower == "http" || lower == "https") result = std::string(full);
+        }
+        curl_free(scheme);
+        curl_free(full);
+    }
+    curl_url_cleanup(url);
+    return result;
+}
+
 std::string Utf8ToAnsi(std::string_view bytes) {
     return sanitizeUtf8(untilNul(bytes));
 }
 
 bool CheckOnline() {
+    return checkOnlineStoppable({});
+}
+
+bool checkOnlineStoppable(std::stop_token stop) {
     std::string probe = serviceValue("probe", "address");
-    if (probe.empty() || !canConnect(probe)) return false;
+    if (probe.empty() || !canConnect(probe, stop)) return false;
     std::string marker = serviceValue("probe", "marker");
-    std::string body = WebPageAccess(probe);
-    return !marker.empty() && body.find(marker) != std::string::npos;
+    WebPageRequest request;
+    request.limits.stop = stop;
+    std::string body = WebPageAccess(probe, request);
+    return !stop.stop_requested() && !marker.empty() && body.find(marker) != std::string::npos;
 }
 
 bool IsConnected() {
+    return isConnectedStoppable({});
+}
+
+bool isConnectedStoppable(std::stop_token stop) {
     std::string probe = serviceValue("probe", "address");
-    if (probe.empty() || !canConnect(probe)) return false;
-    return simpleRequest(probe, true).status > 0;
+    if (probe.empty() || !canConnect(probe, stop)) return false;
+    return simpleRequest(probe, true, stop).status > 0 && !stop.stop_requested();
 }
 
 bool UrlExists(const std::string& url) {

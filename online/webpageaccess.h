@@ -34,6 +34,10 @@ struct WebPageRequest {
     std::string proxy;      // "host:port"; empty for a direct connection
     bool mergeCookies = true;
     TransferLimits limits;
+    // out: what the body alone cannot tell a caller that keeps it (a cache): the final
+    // answer's status (0 when none came) and whether the whole body arrived.
+    long status = 0;
+    bool complete = false;
 };
 
 // One synchronous request; returns the body exactly as received, whatever the status, or
@@ -69,10 +73,19 @@ std::string Utf8ToAnsi(std::string_view bytes);
 // Connectivity: the probe page of data/services.ini must answer and carry its marker.
 bool CheckOnline();
 bool IsConnected();
+// The same checks, ended at once by a stop request (then false), so that a worker that checks
+// never keeps a closing window or program waiting for a dead network.
+bool checkOnlineStoppable(std::stop_token stop);
+bool isConnectedStoppable(std::stop_token stop);
 // True when a HEAD request to url answers with status 200.
 bool UrlExists(const std::string& url);
 // The body of a plain GET, empty when the request fails or the status is not 2xx.
 std::string httpGetBytes(const std::string& url);
+
+// link as an absolute http or https address, resolved against base when it is relative;
+// nothing for any other scheme (file:, javascript:, ...) or an address that does not parse.
+// Addresses scraped from pages go through this before anything fetches or plays them.
+std::optional<std::string> webAddress(std::string_view base, std::string_view link);
 
 // Text helpers shared by the fetch routines.
 std::vector<std::string> splitText(std::string_view text, std::string_view separator);

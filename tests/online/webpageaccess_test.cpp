@@ -413,6 +413,32 @@ TEST_F(WebPageAccessTest, UnreachableHostsAndHostileServersGiveAnEmptyBody) {
     EXPECT_EQ(WebPageAccess(server.url("/hang"), stalled), "");
 }
 
+// The body comes back whatever the status; a caller that keeps it learns the status and
+// whether all of it arrived.
+TEST_F(WebPageAccessTest, StatusAndCompletenessOfTheAnswer) {
+    server.on("/missing", Reply{404, "gone"});
+    Reply cut;
+    cut.body = std::string(4000, 'x');
+    cut.cutBodyAt = 100;
+    server.on("/cut", cut);
+    const struct {
+        std::string url;
+        long status;
+        bool complete;
+    } cases[] = {
+        {server.url("/page"), 200, true},
+        {server.url("/missing"), 404, true},
+        {server.url("/cut"), 200, false},
+        {"http://127.0.0.1:" + std::to_string(deadPort()) + "/", 0, false},
+    };
+    for (const auto& c : cases) {
+        WebPageRequest request;
+        WebPageAccess(c.url, request);
+        EXPECT_EQ(request.status, c.status) << c.url;
+        EXPECT_EQ(request.complete, c.complete) << c.url;
+    }
+}
+
 TEST(UrlParts, HostPortAndPath) {
     struct Case {
         const char* url;
