@@ -1,6 +1,7 @@
 #include "app/ui/mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -19,14 +22,32 @@
 #include "app/programfolder.h"
 #include "app/ui/shell.h"
 #include "app/ui/windowlauncher.h"
+#include "online/articlelists.h"
+#include "online/dailysentence.h"
 #include "online/services.h"
+#include "online/webpageaccess.h"
 #include "platform/dialogs.h"
 #include "platform/qt/mediaplayercontrol.h"
+#include "platform/random.h"
 
 namespace wf {
 namespace {
 
 constexpr int kUserColumnWidth = 50;
+constexpr int kIcibaTitleWidth = 100;
+// The row value of the row that stands in for a list still loading: it opens nothing.
+constexpr int kLoadingRow = -1;
+
+// What the label shows until a daily sentence comes.
+constexpr const char* kDailyDesignText =
+    "每日一句\n联网后这里显示今天的英语句子，附中文翻译和录音。";
+constexpr const char* kDailyHint =
+    "双击或按回车：播放录音并复制句子；再次双击或回车：查看过去的每日一句";
+constexpr const char* kSourcesOffline = "没有网络连接：英语沙龙的文章需要联网才能阅览";
+constexpr const char* kDateRefused =
+    "日期格式不对，没有查询。请按“年-月-日”的格式填写一个存在的日期，例如 2018-03-05。";
+constexpr const char* kPageRefused = "页码应是一个正整数，例如 3。";
+constexpr const char* kLinkRefused = "这一行没有可以打开的网页地址。";
 
 QString qt(const std::string& text) {
     return QString::fromStdString(text);
@@ -40,9 +61,26 @@ QString displayText(const std::string& text) {
 QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
     auto* box = new QGroupBox(QString::fromUtf8(caption));
     box->setObjectName(QString::fromUtf8(name));
+    box->setAccessibleName(QString::fromUtf8(caption));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(content);
     return box;
+}
+
+// Runs call on the window thread, if the window is still there by then.
+template <typename F>
+void onWindowThread(const QPointer<MainWindow>& window, F call) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, call = std::move(call)]() mutable {
+            if (window) call(window.data());
+        },
+        Qt::QueuedConnection);
+}
+
+bool isWebAddress(const std::string& audio) {
+    const std::string lower = toLowerAscii(audio.substr(0, 8));
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
 }  // namespace
@@ -59,20 +97,34 @@ MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
     rebuild();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    for (std::jthread* worker :
+         {&m_dailyWorker, &m_sourcesWorker, &m_listWorker, &m_articleWorker, &m_playWorker}) {
+        retire(*worker);
+    }
+}
+
+void MainWindow::retire(std::jthread& worker) {
+    if (!worker.joinable()) return;
+    worker.request_stop();
+    m_launcher.keepWorker(std::move(worker));
+}
 
 void MainWindow::buildControls() {
     m_welcome = new QTextEdit;
     m_welcome->setObjectName("超级编辑框1");
+    m_welcome->setAccessibleName("欢迎和文章");
     m_welcome->setReadOnly(true);
 
     m_studyButton = new QPushButton("开始背单词");
     m_studyButton->setObjectName("按钮1");
+    m_studyButton->setAccessibleName("开始背单词");
     m_studyButton->setEnabled(false);
     connect(m_studyButton, &QPushButton::clicked, this, [this] { startStudying(); });
 
     m_users = new QTreeWidget;
     m_users->setObjectName("超级列表框1");
+    m_users->setAccessibleName("用户选择");
     m_users->setHeaderLabels({"用户名", "类型", "单元", "单词"});
     m_users->setRootIsDecorated(false);
     m_users->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -86,15 +138,26 @@ void MainWindow::buildControls() {
         m_users, &QTreeWidget::itemClicked, this, [this] { setSelectedUserAsDefault(); },
         Qt::QueuedConnection);
 
-    m_dailySentence = new QLabel;
+    m_dailySentence = new QLabel(QString::fromUtf8(kDailyDesignText));
     m_dailySentence->setObjectName("标签_每日一句");
+    m_dailySentence->setAccessibleName("每日一句");
+    m_dailySentence->setAccessibleDescription(QString::fromUtf8(kDailyHint));
+    m_dailySentence->setToolTip(QString::fromUtf8(kDailyHint));
+    // What the service sends is shown as it is, never read as markup.
+    m_dailySentence->setTextFormat(Qt::PlainText);
     m_dailySentence->setWordWrap(true);
     m_dailySentence->setMinimumHeight(48);
+    m_dailySentence->setFocusPolicy(Qt::StrongFocus);
+    m_dailySentence->installEventFilter(this);
 
     m_articleSources = new QComboBox;
     m_articleSources->setObjectName("组合框1");
+    m_articleSources->setAccessibleName("英语沙龙");
+    m_articleSources->installEventFilter(this);
     m_openSource = new QPushButton("阅览");
     m_openSource->setObjectName("按钮2");
+    m_openSource->setAccessibleName("阅览");
+    connect(m_openSource, &QPushButton::clicked, this, [this] { openSource(); });
     auto* sourceRow = new QWidget;
     auto* sourceLayout = new QHBoxLayout(sourceRow);
     sourceLayout->setContentsMargins(0, 0, 0, 0);
@@ -103,8 +166,15 @@ void MainWindow::buildControls() {
 
     m_articles = new QTreeWidget;
     m_articles->setObjectName("超级列表框2");
+    m_articles->setAccessibleName("内容");
     m_articles->setHeaderHidden(true);
     m_articles->setRootIsDecorated(false);
+    m_articles->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_articles->setAllColumnsShowFocus(true);
+    m_articles->installEventFilter(this);
+    // Queued: opening a page replaces the rows, and the list is still handling the click.
+    connect(
+        m_articles, &QTreeWidget::itemClicked, this, [this] { openRow(); }, Qt::QueuedConnection);
 
     m_mediaPlayer = new MediaPlayerControl("媒体播放", this);
 
@@ -122,6 +192,8 @@ void MainWindow::buildControls() {
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);
     setCentralWidget(central);
+    statusBar()->setObjectName("状态栏");
+    statusBar()->setAccessibleName("状态");
     resize(760, 520);
 }
 
@@ -172,10 +244,13 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::rebuild() {
-    // The daily sentence and the article sources are filled by their own component later;
-    // the lists this step fills are emptied first so that a rebuild lists nothing twice.
+    // The lists this step fills are emptied first so that a rebuild lists nothing twice.
     m_articleSources->clear();
     m_users->clear();
+    DailyContentServices& services = m_launcher.dailyContent();
+    m_dateText = TodayText(*services.clock);
+    startDailySentence(false);
+    fillSources();
 
     // Only what data/services.ini names is offered: no made-up group or address.
     m_chatGroupAddress = serviceValue("chat_group", "address");
@@ -240,6 +315,23 @@ void MainWindow::deleteSelectedUser() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool enter = event->type() == QEvent::KeyPress &&
+                       (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (watched == m_dailySentence && (event->type() == QEvent::MouseButtonDblClick || enter ||
+                                       (event->type() == QEvent::KeyPress &&
+                                        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space))) {
+        activateDailySentence();
+        return true;
+    }
+    if (watched == m_articleSources && enter) {
+        openSource();
+        return true;
+    }
+    if (watched == m_articles && enter) {
+        openRow();
+        return true;
+    }
     if (watched == m_users && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Delete:
@@ -256,7 +348,294 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::showStatus(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void MainWindow::startDailySentence(bool askedByUser) {
+    const unsigned generation = ++m_dailyGeneration;
+    retire(m_dailyWorker);
+    const DailyContentServices& services = m_launcher.dailyContent();
+    const std::string today = TodayText(*services.clock);
+    const std::filesystem::path folder = dailyCacheFolder();
+    // Today's kept answer needs no network: it is on show before the window is.
+    if (std::optional<DailySentence> cached = cachedDailySentence(folder, m_dateText, today)) {
+        showDailySentence(generation, askedByUser, *cached);
+        return;
+    }
+    DailySentenceSource source;
+    source.cacheFolder = folder;
+    source.apiAddress = serviceAddress("iciba_daily");
+    std::function<bool(std::stop_token)> isConnected =
+        services.isConnected ? services.isConnected : isConnectedStoppable;
+    const unsigned seed =
+        services.seed ? services.seed() : static_cast<unsigned>(services.clock->tickCount());
+    const std::string date = m_dateText;
+    QPointer<MainWindow> self(this);
+    m_dailyWorker = std::jthread([=](std::stop_token stop) mutable {
+        SystemRandom random(seed);
+        source.random = &random;
+        source.stop = stop;
+        source.isConnected = [&isConnected, stop] { return isConnected(stop); };
+        DailySentence sentence = FetchDailySentence(date, today, source);
+        if (stop.stop_requested()) return;
+        onWindowThread(self, [=](MainWindow* window) {
+            window->showDailySentence(generation, askedByUser, sentence);
+        });
+    });
+}
+
+void MainWindow::showDailySentence(unsigned generation, bool askedByUser,
+                                   const DailySentence& sentence) {
+    if (generation != m_dailyGeneration) return;  // a later fetch has taken its place
+    const QString date = qt(m_dateText);
+    QString note;
+    if (!sentence.labelText.empty()) {
+        m_dailySentence->setText(displayText(sentence.labelText));
+        m_shownDate = sentence.date;
+        if (sentence.date != m_dateText) {
+            note = QString("没有网络连接，也没有 %1 的每日一句：显示的是保存下来的 %2 的句子")
+                       .arg(date, qt(sentence.date));
+        } else if (sentence.offline) {
+            note = QString("没有网络连接：显示的是保存下来的 %1 的每日一句").arg(date);
+        }
+        if (!sentence.hasRecording) {
+            note += QString(note.isEmpty() ? "" : "；") +
+                    QString("%1 的每日一句没有录音").arg(qt(sentence.date));
+        }
+    } else if (sentence.offline) {
+        note = QString("没有网络连接，也没有保存下来的每日一句：联网后再看 %1 的句子").arg(date);
+    } else {
+        note = QString("没有得到 %1 的每日一句：服务没有回答").arg(date);
+    }
+    m_dailySentence->setToolTip(note.isEmpty() ? QString::fromUtf8(kDailyHint)
+                                               : note + "\n" + QString::fromUtf8(kDailyHint));
+    if (!note.isEmpty()) showStatus(note);
+    // The user asked for this date and sees nothing new: say so where it cannot be missed.
+    if (askedByUser && sentence.labelText.empty()) {
+        m_launcher.dialogs().message(note.toStdString(), kDefaultTitle, Icon::Information);
+    }
+}
+
+void MainWindow::activateDailySentence() {
+    if (!m_showMode) {
+        const std::string date = m_shownDate.empty() ? m_dateText : m_shownDate;
+        setContentAudio(dailyRecordingPath(dailyCacheFolder(), date).string());
+        playContent();
+        QGuiApplication::clipboard()->setText(m_dailySentence->text());
+        showStatus("每日一句已复制到剪贴板");
+        m_showMode = true;
+        return;
+    }
+    stopContent();
+    std::optional<std::string> typed = m_launcher.dialogs().input("请根据所给的日期格式进行填写",
+                                                                  "查看过去的每日一句", m_dateText);
+    if (!typed) return;  // asked again at the next double-click
+    // The date names files and goes into the service's address: only a real date passes.
+    const std::string date = trimBlanks(*typed);
+    if (!isDateText(date)) {
+        m_launcher.dialogs().message(kDateRefused, kDefaultTitle, Icon::Warning);
+        return;
+    }
+    m_dateText = date;
+    startDailySentence(true);
+    m_showMode = false;
+}
+
+void MainWindow::fillSources() {
+    const unsigned generation = ++m_sourcesGeneration;
+    retire(m_sourcesWorker);
+    // Usable once the check has found the network; it may take a while on a dead one.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_articleSources, m_openSource, m_articles}) {
+        control->setEnabled(false);
+        control->setToolTip("正在检查网络连接…");
+    }
+    const DailyContentServices& services = m_launcher.dailyContent();
+    std::function<bool(std::stop_token)> check =
+        services.checkOnline ? services.checkOnline : checkOnlineStoppable;
+    QPointer<MainWindow> self(this);
+    m_sourcesWorker = std::jthread([self, generation, check](std::stop_token stop) {
+        const bool online = check(stop);
+        if (stop.stop_requested()) return;
+        onWindowThread(self,
+                       [=](MainWindow* window) { window->sourcesChecked(generation, online); });
+    });
+}
+
+void MainWindow::sourcesChecked(unsigned generation, bool online) {
+    if (generation != m_sourcesGeneration) return;
+    const QString tip = online ? QString() : QString::fromUtf8(kSourcesOffline);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_articleSources, m_openSource, m_articles}) {
+        control->setEnabled(online);
+        control->setToolTip(tip);
+    }
+    if (!online) {
+        showStatus(tip);
+        return;
+    }
+    m_articleSources->clear();
+    m_articleSources->addItems({"每日短语", "BBC-今日短语"});
+    m_articleSources->setCurrentIndex(0);
+}
+
+void MainWindow::openSource() {
+    const int index = m_articleSources->currentIndex();
+    if (index < 0 || !m_articleSources->isEnabled()) return;
+    m_articles->setFocus();
+    m_articleSource = index + 1;
+    loadList(0);
+}
+
+void MainWindow::loadList(int page) {
+    const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
+    const std::string site = serviceAddress(kekenet ? "kekenet" : "iciba_news");
+    const unsigned generation = ++m_listGeneration;
+    retire(m_listWorker);
+    m_articleLinks.clear();
+    m_articles->clear();
+    m_articles->setHeaderHidden(true);
+    m_articles->setColumnCount(1);
+    auto* loading =
+        new QTreeWidgetItem(QStringList{site.empty() ? "没有配置这个网站的地址" : "正在加载…"});
+    loading->setData(0, Qt::UserRole, kLoadingRow);
+    m_articles->addTopLevelItem(loading);
+    if (site.empty()) return;
+    const std::string address =
+        kekenet ? kekenetListAddress(site, page) : icibaListAddress(site, page);
+    QPointer<MainWindow> self(this);
+    m_listWorker = std::jthread([=](std::stop_token stop) {
+        FetchedPage fetched = fetchArticlePage(address, stop);
+        ArticleList list =
+            kekenet ? LoadKekenetList(fetched.text, address) : LoadIcibaList(fetched.text, address);
+        if (stop.stop_requested()) return;
+        onWindowThread(self, [=](MainWindow* window) {
+            window->showList(generation, page, fetched.answered, list);
+        });
+    });
+}
+
+void MainWindow::showList(unsigned generation, int page, bool answered, const ArticleList& list) {
+    if (generation != m_listGeneration) return;
+    m_articles->clear();
+    QStringList headers;
+    for (const std::string& column : list.columns) headers << qt(column);
+    m_articles->setColumnCount(static_cast<int>(headers.size()));
+    m_articles->setHeaderLabels(headers);
+    m_articles->setHeaderHidden(false);
+    const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
+    if (!kekenet) m_articles->setColumnWidth(0, kIcibaTitleWidth);
+    QList<QTreeWidgetItem*> rows;
+    for (const ArticleRow& row : list.rows) {
+        QStringList cells;
+        // Cells span lines on the page; a row shows them on one.
+        for (const std::string& cell : row.cells) cells << qt(cell).simplified();
+        if (kekenet && row.value == ArticleRow::Navigation) cells[0] = "    " + cells[0];
+        auto* item = new QTreeWidgetItem(cells);
+        item->setData(0, Qt::UserRole, row.value);
+        item->setToolTip(0, cells[0]);
+        rows << item;
+    }
+    if (page > 0) {
+        auto* current = new QTreeWidgetItem(QStringList{"当前页码：" + QString::number(page)});
+        current->setData(0, Qt::UserRole, static_cast<int>(ArticleRow::Navigation));
+        rows << current;
+    }
+    m_articles->addTopLevelItems(rows);
+    m_articleLinks = list.links;
+    m_maxPage = list.maxPage;
+    if (kekenet) {
+        for (int column = 0; column < m_articles->columnCount(); ++column) {
+            m_articles->resizeColumnToContents(column);
+        }
+    }
+    // The keyboard starts on the first row.
+    if (!rows.isEmpty()) m_articles->setCurrentItem(rows.front());
+    showStatus(answered ? QString() : QString("文章列表没有加载成功：网站没有回答"));
+}
+
+void MainWindow::openRow() {
+    QTreeWidgetItem* row = m_articles->currentItem();
+    if (!row || !row->isSelected()) return;
+    const int value = row->data(0, Qt::UserRole).toInt();
+    if (value == kLoadingRow) return;
+    if (value == ArticleRow::Article) {
+        const int index = m_articles->indexOfTopLevelItem(row);
+        const std::string link = index >= 0 && index < static_cast<int>(m_articleLinks.size())
+                                     ? m_articleLinks[index]
+                                     : std::string();
+        if (link.empty()) {
+            m_launcher.dialogs().message(kLinkRefused, kDefaultTitle, Icon::Warning);
+            return;
+        }
+        openArticle(link);
+        return;
+    }
+    std::optional<std::string> typed =
+        m_launcher.dialogs().input("最大页码为" + std::to_string(m_maxPage), "页码跳转", "");
+    if (!typed || typed->empty()) return;
+    const int page = pageNumber(*typed);
+    if (page == 0) {
+        m_launcher.dialogs().message(kPageRefused, kDefaultTitle, Icon::Warning);
+        return;
+    }
+    loadList(page);
+}
+
+void MainWindow::openArticle(const std::string& address) {
+    const unsigned generation = ++m_articleGeneration;
+    retire(m_articleWorker);
+    const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
+    if (!kekenet) {
+        m_welcome->setFocus();
+        m_welcome->clear();
+    }
+    showStatus("正在打开文章…");
+    const std::string audioServer = serviceAddress("kekenet_audio");
+    QPointer<MainWindow> self(this);
+    m_articleWorker = std::jthread([=](std::stop_token stop) {
+        FetchedPage fetched = fetchArticlePage(address, stop);
+        Article article = kekenet ? OpenKekenetArticle(fetched.text, audioServer)
+                                  : OpenIcibaArticle(fetched.text);
+        if (stop.stop_requested()) return;
+        onWindowThread(self, [=](MainWindow* window) {
+            window->showArticle(generation, fetched.answered, article);
+        });
+    });
+}
+
+void MainWindow::showArticle(unsigned generation, bool answered, const Article& article) {
+    if (generation != m_articleGeneration) return;
+    const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
+    m_welcome->setPlainText(displayText(article.text));
+    m_welcome->setFocus();
+    if (!answered) {
+        showStatus("文章没有打开：网站没有回答");
+        return;
+    }
+    showStatus(kekenet && article.audio.empty() ? QString("这篇文章没有录音") : QString());
+    if (kekenet && !article.audio.empty()) {
+        setContentAudio(article.audio);
+        playContent();
+    }
+}
+
 void MainWindow::playContent() {
+    // A web address may take seconds to become playable: it is opened on a worker, and a
+    // later play or stop takes its place.
+    if (isWebAddress(m_contentAudio)) {
+        retire(m_playWorker);
+        std::shared_ptr<MediaPlayer> player = m_mediaPlayer->sharedPlayer();
+        m_playWorker = std::jthread([player, audio = m_contentAudio](std::stop_token stop) {
+            player->close();
+            if (!stop.stop_requested() && player->open(audio) && !stop.stop_requested()) {
+                player->play();
+            }
+        });
+        return;
+    }
+    retire(m_playWorker);
     MediaPlayer& player = m_mediaPlayer->player();
     player.close();
     if (player.open(m_contentAudio)) player.play();
@@ -277,6 +656,7 @@ void MainWindow::togglePause() {
 }
 
 void MainWindow::stopContent() {
+    retire(m_playWorker);
     m_mediaPlayer->player().stop();
 }
 

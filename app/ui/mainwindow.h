@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -18,6 +20,9 @@ namespace wf {
 
 class MediaPlayerControl;
 class WindowLauncher;
+struct ArticleList;
+struct Article;
+struct DailySentence;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -43,6 +48,17 @@ class MainWindow : public QMainWindow {
     void togglePause();
     void stopContent();
 
+    // The daily sentence's date (today when the window opens, else the one the user chose) and
+    // the label's double-click: play and copy, then ask for a past date.
+    const std::string& dateText() const { return m_dateText; }
+    bool showMode() const { return m_showMode; }
+    void activateDailySentence();
+    // 按钮2 and Enter in 组合框1; a click or Enter in 超级列表框2.
+    void openSource();
+    void openRow();
+    const std::vector<std::string>& articleLinks() const { return m_articleLinks; }
+    int maxPage() const { return m_maxPage; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -56,6 +72,19 @@ class MainWindow : public QMainWindow {
     void startUpdater();
     void openDocument(const char* fileName);
 
+    void startDailySentence(bool askedByUser);
+    void showDailySentence(unsigned generation, bool askedByUser, const DailySentence& sentence);
+    void fillSources();
+    void sourcesChecked(unsigned generation, bool online);
+    void loadList(int page);
+    void showList(unsigned generation, int page, bool answered, const ArticleList& list);
+    void openArticle(const std::string& address);
+    void showArticle(unsigned generation, bool answered, const Article& article);
+    void showStatus(const QString& text);
+    // Asks a worker that is no longer wanted to stop; the launcher joins it later, so the window
+    // never waits for a transfer.
+    void retire(std::jthread& worker);
+
     WindowLauncher& m_launcher;
     QTextEdit* m_welcome = nullptr;
     QPushButton* m_studyButton = nullptr;
@@ -68,6 +97,26 @@ class MainWindow : public QMainWindow {
     QAction* m_forumItem = nullptr;
     MediaPlayerControl* m_mediaPlayer = nullptr;
     std::string m_contentAudio;
+
+    // The daily sentence: the date asked for, the date of the answer on show (offline it may be
+    // another day's), and the double-click's alternation.
+    std::string m_dateText;
+    std::string m_shownDate;
+    bool m_showMode = false;
+    // The article list on show.
+    int m_articleSource = 0;
+    std::vector<std::string> m_articleLinks;
+    int m_maxPage = 0;
+    // Each worker's result is taken only while its generation is the latest of its kind.
+    unsigned m_dailyGeneration = 0;
+    unsigned m_sourcesGeneration = 0;
+    unsigned m_listGeneration = 0;
+    unsigned m_articleGeneration = 0;
+    std::jthread m_dailyWorker;
+    std::jthread m_sourcesWorker;
+    std::jthread m_listWorker;
+    std::jthread m_articleWorker;
+    std::jthread m_playWorker;
     // From data/services.ini, read at each rebuild; empty disables the menu item.
     std::string m_chatGroupAddress;
     std::string m_forumAddress;

@@ -5,11 +5,14 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "game/wordchain.h"
+#include "platform/clock.h"
 
 namespace wf {
 
@@ -19,6 +22,17 @@ class StudyWindow;
 class VoiceWindow;
 class FavouritesWindow;
 struct LearnServices;
+
+// What the main window's daily sentence and article lists depend on beyond the program folder:
+// the day, the draw of a kept sentence offline, and the connectivity checks. Tests fix them.
+struct DailyContentServices {
+    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    // Seeds the draw of the kept sentence shown offline; empty: the tick count.
+    std::function<unsigned()> seed;
+    // The connectivity checks, ended by a stop request; empty: the program's own.
+    std::function<bool(std::stop_token)> isConnected;
+    std::function<bool(std::stop_token)> checkOnline;
+};
 
 enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
 
@@ -44,6 +58,9 @@ class WindowLauncher {
     LearnServices& learnServices();
     void setLearnServices(std::unique_ptr<LearnServices> services);
 
+    DailyContentServices& dailyContent() { return m_dailyContent; }
+    void setDailyContent(DailyContentServices services) { m_dailyContent = std::move(services); }
+
     // Workers that go on after their window closed; asked to stop and joined when the launcher
     // goes, at the end of the program.
     void keepWorker(std::jthread worker);
@@ -63,6 +80,7 @@ class WindowLauncher {
     QPointer<QWidget> m_wordChainWindow;
     // The used words of the word-chain game last as long as the program.
     WordChainMemory m_wordChainMemory;
+    DailyContentServices m_dailyContent;
     std::vector<std::jthread> m_workers;
 };
 

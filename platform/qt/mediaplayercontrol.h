@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 #include "platform/audio/mediaplayer.h"
 
@@ -14,10 +15,13 @@ class MediaPlayerControl : public QObject {
         setObjectName(name);
     }
     // Sound starts only when something is opened, not when the window is made.
-    MediaPlayer& player() { return m_player; }
+    MediaPlayer& player() { return *m_player; }
+    // For a worker that opens a web address, which may take a while: the player lives as long
+    // as the worker needs it, also when the window has gone meanwhile.
+    std::shared_ptr<MediaPlayer> sharedPlayer() const { return m_player; }
 
   private:
-    MediaPlayer m_player;
+    std::shared_ptr<MediaPlayer> m_player = std::make_shared<MediaPlayer>();
 };
 
 }  // namespace wf

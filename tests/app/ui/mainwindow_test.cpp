@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,11 +15,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/mainscreen.h"
 #include "app/programfolder.h"
@@ -27,9 +32,14 @@
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
+#include "online/dailysentence.h"
 #include "platform/audio/mediaplayer.h"
+#include "platform/profile.h"
 #include "platform/qt/mediaplayercontrol.h"
+#include "platform/random.h"
+#include "tests/support/dailypages.h"
 #include "tests/support/fakedialogs.h"
+#include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {
@@ -79,6 +89,59 @@ class MainWindowTest : public QObject {
     test::FakeDialogs* m_dialogs = nullptr;
     RecordingLauncher* m_launcher = nullptr;
     QPointer<MainWindow> m_window;
+    // Whether the connectivity checks find the network; off unless a test goes online.
+    std::shared_ptr<std::atomic<bool>> m_online;
+    std::unique_ptr<test::LoopbackServer> m_server;
+
+    // The daily-sentence service, the two sites and the audio server, all on one loopback
+    // server, and the network reachable.
+    test::LoopbackServer& goOnline() {
+        m_server = std::make_unique<test::LoopbackServer>();
+        std::string base = m_server->url("/");
+        base.pop_back();
+        std::filesystem::create_directories(m_home / "data");
+        for (const char* service : {"iciba_daily", "kekenet", "iciba_news", "kekenet_audio"}) {
+            profileWrite(m_home / "data" / "services.ini", service, "address", base);
+        }
+        serveDay(test::kDailyContent);
+        *m_online = true;
+        return *m_server;
+    }
+    // The service's answer for whatever date is asked next, with a recording.
+    void serveDay(const char* content, const std::string& date = "2018-03-05", int delayMs = 0) {
+        test::Reply answer{200,
+                           test::dailyAnswer(date, m_server->url("/tts/" + date + ".mp3"), content),
+                           "text/json"};
+        answer.delayMs = delayMs;
+        m_server->on("/dsapi/", answer);
+        m_server->on("/tts/" + date + ".mp3", {200, makeWaveFile(50), "audio/x-wav"});
+    }
+    int requestsFor(const std::string& path) {
+        int count = 0;
+        for (const auto& request : m_server->requests()) count += request.path == path;
+        return count;
+    }
+    QString label() { return control<QLabel>("标签_每日一句")->text(); }
+    static QString shown(const std::string& text) {
+        return QString::fromStdString(text).replace("\r\n", "\n");
+    }
+    std::filesystem::path cache() { return m_home / "temp" / "daily"; }
+    QTreeWidget* articles() { return control<QTreeWidget>("超级列表框2"); }
+    QStringList articleRows() {
+        QStringList rows;
+        for (int i = 0; i < articles()->topLevelItemCount(); ++i)
+            rows << articles()->topLevelItem(i)->text(0).trimmed();
+        return rows;
+    }
+    void chooseRow(const QString& text) {
+        for (int i = 0; i < articles()->topLevelItemCount(); ++i) {
+            if (articles()->topLevelItem(i)->text(0).trimmed() == text) {
+                articles()->setCurrentItem(articles()->topLevelItem(i));
+                return;
+            }
+        }
+        qFatal("no row %s", qPrintable(text));
+    }
 
     void settings(const char* text) { test::writeGb(m_home / "sc.ini", text); }
     MainWindow* load() {
@@ -118,11 +181,19 @@ class MainWindowTest : public QObject {
         setProgramFolder(m_home);
         m_dialogs = new test::FakeDialogs;
         m_launcher = new RecordingLauncher(*m_dialogs);
+        m_online = std::make_shared<std::atomic<bool>>(false);
+        DailyContentServices daily;
+        daily.clock = std::make_shared<ManualClock>(LocalTime{2018, 3, 5, 9, 30, 0});
+        daily.seed = [] { return 7u; };
+        daily.isConnected = [online = m_online](std::stop_token) { return online->load(); };
+        daily.checkOnline = daily.isConnected;
+        m_launcher->setDailyContent(std::move(daily));
     }
     void cleanup() {
         delete m_window.data();
         delete m_launcher;
         delete m_dialogs;
+        m_server.reset();
         std::error_code ec;
         std::filesystem::remove_all(m_home, ec);
     }
@@ -172,6 +243,13 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(action("单词接龙")->shortcut(), QKeySequence("Ctrl+Z"));
         QCOMPARE(action("暂停_继续播放")->shortcut(), QKeySequence(Qt::Key_F6));
+        for (const char* name :
+             {"超级编辑框1", "按钮1", "超级列表框1", "分组框_超级列表框1", "标签_每日一句",
+              "组合框1", "分组框_组合框1", "按钮2", "超级列表框2", "分组框_超级列表框2"}) {
+            QVERIFY2(!control<QWidget>(name)->accessibleName().isEmpty(), name);
+        }
+        // The daily sentence's double-click is reachable from the keyboard too.
+        QVERIFY(control<QLabel>("标签_每日一句")->focusPolicy() & Qt::TabFocus);
     }
 
     void greetsDefaultUserAndListsOnlyUsers() {
@@ -490,6 +568,231 @@ class MainWindowTest : public QObject {
         }
         QCoreApplication::removeTranslator(translator);
         delete translator;
+    }
+
+    // The answer is taken on a worker and reaches the label only through the window thread; a
+    // second start on the same day shows the kept answer at once and asks the service nothing.
+    void dailySentenceArrivesByQueuedCallAndIsKeptForTheDay() {
+        goOnline();
+        load();
+        const QString design = label();
+        // No event is handled here: however far the worker gets, the label cannot change.
+        const auto recording = cache() / "2018-03-05.mp3";
+        for (int i = 0; i < 1000 && !std::filesystem::exists(recording); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QVERIFY(std::filesystem::exists(recording));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QCOMPARE(label(), design);
+        QTRY_COMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+        QVERIFY(std::filesystem::exists(cache() / "2018-03-05.ht"));
+        QCOMPARE(requestsFor("/dsapi/"), 1);
+
+        delete m_window.data();
+        m_server->clearRequests();
+        load();
+        QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+        QTest::qWait(200);
+        QCOMPARE(requestsFor("/dsapi/"), 0);
+    }
+
+    // A date chosen while the opening fetch is still waiting for a slow service: the later
+    // fetch's answer is the one on show, also after the earlier answer would have come.
+    void aLaterFetchTakesThePlaceOfAnEarlierSlowOne() {
+        goOnline();
+        serveDay("The slow answer of the opening fetch.", "2018-03-05", 1500);
+        load();
+        QTRY_COMPARE(requestsFor("/dsapi/"), 1);
+        serveDay(test::kDailyContent, "2017-01-01");
+        auto* sentence = control<QLabel>("标签_每日一句");
+        m_dialogs->answerInput("2017-01-01");
+        QTest::mouseDClick(sentence, Qt::LeftButton);
+        QTest::mouseDClick(sentence, Qt::LeftButton);
+        QCOMPARE(QString::fromStdString(m_window->dateText()), QString("2017-01-01"));
+        QTRY_COMPARE(label(), shown(test::dailyLabel("2017-01-01")));
+        QTest::qWait(2000);
+        QCOMPARE(label(), shown(test::dailyLabel("2017-01-01")));
+        QVERIFY(std::filesystem::exists(cache() / "2017-01-01.ht"));
+        QVERIFY(std::filesystem::exists(cache() / "2017-01-01.mp3"));
+    }
+
+    void doubleClickPlaysCopiesThenAsksForADateByMouseOrKeyboard() {
+        qputenv("WORDFERN_AUDIO_SINK", "fakesink sync=false");
+        test::writeGb(cache() / "2018-03-05.ht", test::keptAnswer("2018-03-05"));
+        test::writeBytes(cache() / "2018-03-05.mp3", makeWaveFile(200));
+        load();
+        QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));  // at once, from the cache
+        auto* sentence = control<QLabel>("标签_每日一句");
+
+        QTest::mouseDClick(sentence, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), label());
+        QCOMPARE(m_window->contentAudio(), (cache() / "2018-03-05.mp3").string());
+        QVERIFY(m_window->showMode());
+        QVERIFY(m_dialogs->shown().empty());
+
+        // Cancelled: the next double-click asks again.
+        QTest::mouseDClick(sentence, Qt::LeftButton);
+        QCOMPARE(int(m_dialogs->shown().size()), 1);
+        const auto asked = m_dialogs->shown().back();
+        QCOMPARE(asked.kind, test::FakeDialogs::Kind::Input);
+        QCOMPARE(QString::fromStdString(asked.text), QString("请根据所给的日期格式进行填写"));
+        QCOMPARE(QString::fromStdString(asked.title), QString("查看过去的每日一句"));
+        QVERIFY(m_window->showMode());
+
+        // Enter does what the double-click does. What is no date is refused: nothing fetched,
+        // no file named after it, and the next Enter asks again.
+        sentence->setFocus();
+        for (const char* typed : {"2017-02-30", "2017/01/01", "../../sc", "2017-01-01&x=1", ""}) {
+            m_dialogs->clear();
+            m_dialogs->answerInput(typed);
+            QTest::keyClick(sentence, Qt::Key_Return);
+            QCOMPARE(int(m_dialogs->shown().size()), 2);
+            QCOMPARE(m_dialogs->shown().back().kind, test::FakeDialogs::Kind::Message);
+            QCOMPARE(m_dialogs->shown().back().icon, std::optional<Icon>(Icon::Warning));
+            QVERIFY(m_window->showMode());
+            QCOMPARE(QString::fromStdString(m_window->dateText()), QString("2018-03-05"));
+        }
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(cache()), {}), 2);
+
+        // Offline, a past date that was never kept: the kept day is shown, and the status line
+        // says which day that is instead; its own recording is what plays next.
+        m_dialogs->answerInput(" 2017-01-01 ");
+        QTest::keyClick(sentence, Qt::Key_Return);
+        QVERIFY(!m_window->showMode());
+        QCOMPARE(QString::fromStdString(m_window->dateText()), QString("2017-01-01"));
+        QStatusBar* status = m_window->findChild<QStatusBar*>("状态栏");
+        QTRY_VERIFY(status->currentMessage().contains("2017-01-01"));
+        QVERIFY(status->currentMessage().contains("2018-03-05"));
+        QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+        QTest::keyClick(sentence, Qt::Key_Space);
+        QCOMPARE(m_window->contentAudio(), (cache() / "2018-03-05.mp3").string());
+    }
+
+    void offlineTheSalonIsDisabledAndAKeptSentenceShows() {
+        load();
+        const QString design = label();
+        QStatusBar* status = m_window->findChild<QStatusBar*>("状态栏");
+        QTRY_VERIFY(!control<QComboBox>("组合框1")->toolTip().contains("正在"));
+        for (const char* name : {"组合框1", "按钮2", "超级列表框2"}) {
+            QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
+            QVERIFY2(control<QWidget>(name)->toolTip().contains("网络"), name);
+        }
+        QCOMPARE(control<QComboBox>("组合框1")->count(), 0);
+        QTRY_VERIFY(status->currentMessage().contains("网络"));
+        QCOMPARE(label(), design);  // nothing kept: the label keeps its own text
+        delete m_window.data();
+
+        // Kept answers of other days: one of them, drawn with the fixed seed.
+        for (const char* date : {"2017-01-01", "2017-06-30", "2018-01-01"}) {
+            test::writeGb(cache() / (std::string(date) + ".ht"),
+                          test::keptAnswer(date, std::string("Kept on ") + date));
+        }
+        SystemRandom sameSeed(7);
+        DailySentenceSource source;
+        source.cacheFolder = cache();
+        source.isConnected = [] { return false; };
+        source.random = &sameSeed;
+        const DailySentence expected = FetchDailySentence("2018-03-05", "2018-03-05", source);
+        QVERIFY(!expected.labelText.empty());
+        load();
+        QTRY_COMPARE(label(), shown(expected.labelText));
+        delete m_window.data();
+
+        // Today's kept answer counts offline too.
+        test::writeGb(cache() / "2018-03-05.ht", test::keptAnswer("2018-03-05"));
+        load();
+        QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+    }
+
+    // The list comes from a slow site on a worker: the window goes on handling events, the list
+    // says it is loading, and the page jump, the refused numbers and an article follow.
+    void kekenetListLoadsWithoutBlockingAndJumpsToAPage() {
+        qputenv("WORDFERN_AUDIO_SINK", "fakesink sync=false");
+        test::LoopbackServer& server = goOnline();
+        test::Reply slowList{200, test::kekenetListPage(10, 35)};
+        slowList.delayMs = 800;
+        server.on("/menu/14244/", slowList);
+        server.on("/menu/14244/List_3.shtml", {200, test::kekenetListPage(10, 35, "\r\n", 21)});
+        server.on("/menu/201803/5423.shtml", {200, test::kekenetArticlePage("Sound/phrase.mp3")});
+        load();
+        auto* sources = control<QComboBox>("组合框1");
+        QTRY_VERIFY(sources->isEnabled());
+        QCOMPARE(sources->count(), 2);
+        QCOMPARE(sources->itemText(0), QString("每日短语"));
+        QCOMPARE(sources->itemText(1), QString("BBC-今日短语"));
+        QCOMPARE(sources->currentIndex(), 0);
+
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+        QCOMPARE(articleRows(), QStringList{"正在加载…"});
+        QTRY_COMPARE_WITH_TIMEOUT(articles()->topLevelItemCount(), 11, 20000);
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));  // it never stood still
+        QCOMPARE(articles()->headerItem()->text(1), QString("摘要"));
+        QCOMPARE(articleRows().first(), QString("每日短语第1期"));
+        QCOMPARE(articleRows().last(), QString("页码跳转-35"));
+        QCOMPARE(m_window->maxPage(), 35);
+        QCOMPARE(int(m_window->articleLinks().size()), 10);
+
+        chooseRow("页码跳转-35");
+        const auto before = server.requests().size();
+        for (const char* typed : {"0", "-3", "three", "2.5"}) {
+            m_dialogs->answerInput(typed);
+            QTest::keyClick(articles(), Qt::Key_Return);
+            QCOMPARE(m_dialogs->shown().back().icon, std::optional<Icon>(Icon::Warning));
+        }
+        QCOMPARE(server.requests().size(), before);
+        m_dialogs->clear();
+        m_dialogs->answerInput("3");
+        QTest::keyClick(articles(), Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(m_dialogs->shown().front().text), QString("最大页码为35"));
+        QCOMPARE(QString::fromStdString(m_dialogs->shown().front().title), QString("页码跳转"));
+        QTRY_COMPARE(articleRows().last(), QString("当前页码：3"));
+        QCOMPARE(requestsFor("/menu/14244/List_3.shtml"), 1);
+        QCOMPARE(articleRows().first(), QString("每日短语第21期"));
+        QCOMPARE(articleRows().at(10), QString("页码跳转-35"));
+
+        chooseRow("每日短语第23期");
+        const QRect rect = articles()->visualItemRect(articles()->currentItem());
+        QTest::mouseClick(articles()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_COMPARE(welcome(), QString("今日短语Break a leg祝你好运"));
+        QCOMPARE(m_window->contentAudio(), m_server->url("/Sound/phrase.mp3"));
+    }
+
+    void icibaListTakesOverFromASlowerOneAndOpensOnlyWebLinks() {
+        test::LoopbackServer& server = goOnline();
+        test::Reply slowList{200, test::kekenetListPage(10, 35)};
+        slowList.delayMs = 1500;
+        server.on("/menu/14244/", slowList);
+        server.on("/study/todays_phrase/", {200, test::icibaListPage("\r\n")});
+        server.on("/study/todays_phrase/1203.shtml", {200, test::icibaArticlePage()});
+        load();
+        auto* sources = control<QComboBox>("组合框1");
+        QTRY_VERIFY(sources->isEnabled());
+        QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+        QTRY_COMPARE(requestsFor("/menu/14244/"), 1);
+        sources->setCurrentIndex(1);
+        QTest::keyClick(sources, Qt::Key_Return);
+        const QStringList rows{"Break the ice 打破僵局", "Piece of cake 小菜一碟",
+                               "Hit the books 用功读书", "Click me", "输入页码跳转12"};
+        QTRY_COMPARE(articleRows(), rows);
+        QCOMPARE(articles()->columnCount(), 1);
+        QCOMPARE(articles()->headerItem()->text(0), QString("标题"));
+        QTest::qWait(1700);  // long after the slow list would have come
+        QCOMPARE(articleRows(), rows);
+
+        chooseRow("Click me");
+        const auto before = server.requests().size();
+        QTest::keyClick(articles(), Qt::Key_Return);
+        QCOMPARE(m_dialogs->shown().back().icon, std::optional<Icon>(Icon::Warning));
+        QCOMPARE(server.requests().size(), before);
+
+        chooseRow("Hit the books 用功读书");
+        QTest::keyClick(articles(), Qt::Key_Return);
+        QTRY_VERIFY(welcome().startsWith("Hit the books\n用功读书，准备考试。"));
+        QCOMPARE(welcome().trimmed().count('\n'), 1);
     }
 
     void laterStartActivatesTheVisibleWindowOfTheSameProgram() {
