@@ -1,5 +1,9 @@
 #include "online/curltransfer.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <mutex>
 
 namespace wf {
@@ -38,6 +42,10 @@ CurlTransfer::CurlTransfer(const TransferLimits& limits)
         curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
         curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_handle, CURLOPT_OPENSOCKETFUNCTION, &CurlTransfer::onOpenSocket);
+        curl_easy_setopt(m_handle, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(m_handle, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::onCloseSocket);
+        curl_easy_setopt(m_handle, CURLOPT_CLOSESOCKETDATA, this);
     }
 }
 
@@ -91,7 +99,36 @@ bool CurlTransfer::setBody(const std::string& method, const std::string& body) {
 }
 
 CURLcode CurlTransfer::perform() {
+    std::stop_callback wake(m_stop, [this] { shutDownSockets(); });
     return curl_easy_perform(m_handle);
+}
+
+void CurlTransfer::shutDownSockets() {
+    std::lock_guard lock(m_socketMutex);
+    for (curl_socket_t socket : m_sockets) ::shutdown(socket, SHUT_RDWR);
+}
+
+curl_socket_t CurlTransfer::onOpenSocket(void* self, curlsocktype,
+                                         curl_sockaddr* address) noexcept {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket == CURL_SOCKET_BAD) return socket;
+    std::lock_guard lock(transfer->m_socketMutex);
+    transfer->m_sockets.push_back(socket);
+    if (transfer->m_stop.stop_requested()) ::shutdown(socket, SHUT_RDWR);
+    return socket;
+}
+
+int CurlTransfer::onCloseSocket(void* self, curl_socket_t socket) noexcept {
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    {
+        // Forgotten before it is closed, so a stop never reaches a number the system reuses.
+        std::lock_guard lock(transfer->m_socketMutex);
+        auto& sockets = transfer->m_sockets;
+        sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+    }
+    return ::close(socket);
 }
 
 long CurlTransfer::status() const {

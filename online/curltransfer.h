@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ class CurlTransfer {
     static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept;
     static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept;
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept;
+    static curl_socket_t onOpenSocket(void* self, curlsocktype purpose,
+                                      curl_sockaddr* address) noexcept;
+    static int onCloseSocket(void* self, curl_socket_t socket) noexcept;
+    void shutDownSockets();
 
     CURL* m_handle = nullptr;
     curl_slist* m_headerList = nullptr;
@@ -55,6 +60,10 @@ class CurlTransfer {
     std::stop_token m_stop;
     bool m_tooLarge = false;
     bool m_headersComplete = false;
+    // The transfer's open sockets: a stop request shuts them down, which wakes a transfer that
+    // waits for a silent server at once instead of at libcurl's next progress call.
+    std::mutex m_socketMutex;
+    std::vector<curl_socket_t> m_sockets;
 };
 
 // An address libcurl accepts: blanks, control and non-ASCII bytes percent-encoded, and "#",
