@@ -1,6 +1,7 @@
 // Start-up of wordfern with 50 registered users against a minimal Qt Widgets program, as
 // whole processes: time from start until the first window has painted and the program left,
-// and the peak resident memory of that start.
+// and the peak resident memory of that start. Also the start with today's daily sentence kept
+// while the network check runs against a slow server.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -12,8 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "online/dailysentence.h"
+#include "platform/clock.h"
 #include "platform/codec.h"
 #include "platform/fileio.h"
+#include "platform/profile.h"
+#include "tests/support/dailypages.h"
+#include "tests/support/loopbackserver.h"
 
 extern char** environ;
 
@@ -80,6 +86,32 @@ void runProgram(benchmark::State& state, std::vector<std::string> arguments) {
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
 }
 
+// Today's sentence is kept, so it shows at once; the salon's network check and the daily
+// sentence's services are on a loopback server that takes two seconds to answer, so the check
+// is still running when the window paints (and is stopped when the program leaves).
+void BM_WordfernDailySentenceKept(benchmark::State& state) {
+    wf::test::LoopbackServer server;
+    wf::test::Reply slow{200, "<html>百度一下</html>"};
+    slow.delayMs = 2000;
+    server.on("/probe", slow);
+    const std::filesystem::path home = workFolder() / "daily";
+    std::filesystem::create_directories(home / "data");
+    std::filesystem::copy_file(WF_SHIPPED_MANIFEST, home / "data" / "manifest.sha256",
+                               std::filesystem::copy_options::overwrite_existing);
+    wf::writeFileAtomically(home / "sc.ini", wf::encodeGb18030("[settings]\r\ndefault=\r\n"));
+    const std::filesystem::path services = home / "data" / "services.ini";
+    wf::profileWrite(services, "probe", "address", server.url("/probe"));
+    wf::profileWrite(services, "probe", "marker", "百度一下");
+    std::string base = server.url("/");
+    base.pop_back();
+    wf::profileWrite(services, "iciba_daily", "address", base);
+    const std::string today = wf::TodayText(wf::SystemClock());
+    std::filesystem::create_directories(home / "temp" / "daily");
+    wf::writeFileAtomically(home / "temp" / "daily" / (today + ".ht"),
+                            wf::encodeGb18030(wf::test::keptAnswer(today)));
+    runProgram(state, {WF_WORDFERN_EXE, "--home", home.string(), "--quit-when-shown"});
+}
+
 void BM_MinimalQtWindow(benchmark::State& state) {
     runProgram(state, {WF_MINIMAL_WINDOW_EXE});
 }
@@ -105,6 +137,11 @@ BENCHMARK(BM_MinimalQtWindowChinese)
     ->Iterations(20)
     ->Repetitions(3);
 BENCHMARK(BM_WordfernFiftyUsers)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3);
+BENCHMARK(BM_WordfernDailySentenceKept)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
