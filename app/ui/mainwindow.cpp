@@ -98,16 +98,34 @@ MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    for (std::jthread* worker :
+    for (Worker* worker :
          {&m_dailyWorker, &m_sourcesWorker, &m_listWorker, &m_articleWorker, &m_playWorker}) {
         retire(*worker);
     }
+    for (Worker& worker : m_retired) m_launcher.keepWorker(std::move(worker.thread));
 }
 
-void MainWindow::retire(std::jthread& worker) {
-    if (!worker.joinable()) return;
-    worker.request_stop();
-    m_launcher.keepWorker(std::move(worker));
+template <typename F>
+void MainWindow::start(Worker& slot, F body) {
+    retire(slot);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    slot.done = done;
+    slot.thread = std::jthread([body = std::move(body), done](std::stop_token stop) mutable {
+        body(stop);
+        done->store(true);
+    });
+}
+
+void MainWindow::retire(Worker& worker) {
+    std::erase_if(m_retired, [](Worker& old) {
+        if (!old.done->load()) return false;
+        old.thread.join();  // it has ended: no wait
+        return true;
+    });
+    if (!worker.thread.joinable()) return;
+    worker.thread.request_stop();
+    m_retired.push_back(std::move(worker));
+    worker = Worker{};
 }
 
 void MainWindow::buildControls() {
@@ -372,7 +390,7 @@ void MainWindow::startDailySentence(bool askedByUser) {
         services.seed ? services.seed() : static_cast<unsigned>(services.clock->tickCount());
     const std::string date = m_dateText;
     QPointer<MainWindow> self(this);
-    m_dailyWorker = std::jthread([=](std::stop_token stop) mutable {
+    start(m_dailyWorker, [=](std::stop_token stop) mutable {
         SystemRandom random(seed);
         source.random = &random;
         source.stop = stop;
@@ -455,7 +473,7 @@ void MainWindow::fillSources() {
     std::function<bool(std::stop_token)> check =
         services.checkOnline ? services.checkOnline : checkOnlineStoppable;
     QPointer<MainWindow> self(this);
-    m_sourcesWorker = std::jthread([self, generation, check](std::stop_token stop) {
+    start(m_sourcesWorker, [self, generation, check](std::stop_token stop) {
         const bool online = check(stop);
         if (stop.stop_requested()) return;
         onWindowThread(self,
@@ -505,7 +523,7 @@ void MainWindow::loadList(int page) {
     const std::string address =
         kekenet ? kekenetListAddress(site, page) : icibaListAddress(site, page);
     QPointer<MainWindow> self(this);
-    m_listWorker = std::jthread([=](std::stop_token stop) {
+    start(m_listWorker, [=](std::stop_token stop) {
         FetchedPage fetched = fetchArticlePage(address, stop);
         ArticleList list =
             kekenet ? LoadKekenetList(fetched.text, address) : LoadIcibaList(fetched.text, address);
@@ -594,7 +612,7 @@ void MainWindow::openArticle(const std::string& address) {
     showStatus("正在打开文章…");
     const std::string audioServer = serviceAddress("kekenet_audio");
     QPointer<MainWindow> self(this);
-    m_articleWorker = std::jthread([=](std::stop_token stop) {
+    start(m_articleWorker, [=](std::stop_token stop) {
         FetchedPage fetched = fetchArticlePage(address, stop);
         Article article = kekenet ? OpenKekenetArticle(fetched.text, audioServer)
                                   : OpenIcibaArticle(fetched.text);
@@ -627,7 +645,7 @@ void MainWindow::playContent() {
     if (isWebAddress(m_contentAudio)) {
         retire(m_playWorker);
         std::shared_ptr<MediaPlayer> player = m_mediaPlayer->sharedPlayer();
-        m_playWorker = std::jthread([player, audio = m_contentAudio](std::stop_token stop) {
+        start(m_playWorker, [player, audio = m_contentAudio](std::stop_token stop) {
             player->close();
             if (!stop.stop_requested() && player->open(audio) && !stop.stop_requested()) {
                 player->play();

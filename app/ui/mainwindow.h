@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,9 +83,17 @@ class MainWindow : public QMainWindow {
     void openArticle(const std::string& address);
     void showArticle(unsigned generation, bool answered, const Article& article);
     void showStatus(const QString& text);
-    // Asks a worker that is no longer wanted to stop; the launcher joins it later, so the window
-    // never waits for a transfer.
-    void retire(std::jthread& worker);
+    // A worker with the flag it raises when it has ended, so that replaced workers are joined
+    // once they are done instead of piling up.
+    struct Worker {
+        std::jthread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    template <typename F>
+    void start(Worker& slot, F body);
+    // Asks a worker that is no longer wanted to stop without waiting for it, so the window never
+    // waits for a transfer; it is joined once it has ended, or by the launcher at the end.
+    void retire(Worker& worker);
 
     WindowLauncher& m_launcher;
     QTextEdit* m_welcome = nullptr;
@@ -112,11 +122,12 @@ class MainWindow : public QMainWindow {
     unsigned m_sourcesGeneration = 0;
     unsigned m_listGeneration = 0;
     unsigned m_articleGeneration = 0;
-    std::jthread m_dailyWorker;
-    std::jthread m_sourcesWorker;
-    std::jthread m_listWorker;
-    std::jthread m_articleWorker;
-    std::jthread m_playWorker;
+    Worker m_dailyWorker;
+    Worker m_sourcesWorker;
+    Worker m_listWorker;
+    Worker m_articleWorker;
+    Worker m_playWorker;
+    std::vector<Worker> m_retired;
     // From data/services.ini, read at each rebuild; empty disables the menu item.
     std::string m_chatGroupAddress;
     std::string m_forumAddress;
