@@ -618,14 +618,14 @@ void MainWindow::openArticle(const std::string& address) {
                                   : OpenIcibaArticle(fetched.text);
         if (stop.stop_requested()) return;
         onWindowThread(self, [=](MainWindow* window) {
-            window->showArticle(generation, fetched.answered, article);
+            window->showArticle(generation, kekenet, fetched.answered, article);
         });
     });
 }
 
-void MainWindow::showArticle(unsigned generation, bool answered, const Article& article) {
+void MainWindow::showArticle(unsigned generation, bool kekenet, bool answered,
+                             const Article& article) {
     if (generation != m_articleGeneration) return;
-    const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
     m_welcome->setPlainText(displayText(article.text));
     m_welcome->setFocus();
     if (!answered) {

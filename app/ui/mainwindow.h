@@ -81,7 +81,7 @@ class MainWindow : public QMainWindow {
     void loadList(int page);
     void showList(unsigned generation, int page, bool answered, const ArticleList& list);
     void openArticle(const std::string& address);
-    void showArticle(unsigned generation, bool answered, const Article& article);
+    void showArticle(unsigned generation, bool kekenet, bool answered, const Article& article);
     void showStatus(const QString& text);
     // A worker with the flag it raises when it has ended, so that replaced workers are joined
     // once they are done instead of piling up.
