@@ -3,6 +3,7 @@
 #include "study/ui/reviewwindow.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -240,6 +241,18 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
         QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);  // counts discarded
+
+        // From the menu, outside Review: every word is asked, and an early close comes back.
+        study->waitForWorkers();
+        study->findChild<QAction*>("复习测试")->trigger();
+        QTRY_VERIFY(study.isNull());
+        w = shown<ReviewWindow>();
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loaded(), 10000);
+        QCOMPARE(w->test().wordCount(), std::size_t(5));
+        w->close();
+        study = shown<StudyWindow>();
+        QVERIFY(study);
         study->waitForWorkers();
         study->close();
         QTRY_VERIFY(launcher().mainWindow() && study.isNull());  // its progress saved
