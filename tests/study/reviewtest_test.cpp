@@ -277,6 +277,8 @@ TEST_F(ReviewTestRun, KilledWhileSavingLeavesWholeFiles) {
         EXPECT_EQ(progress.className, "L");
         EXPECT_TRUE(progress.phase == 0 || progress.phase == 1) << progress.phase;
     }
+    EXPECT_LT(settingToInt(readWordFile(wordsFilePath("L", "u")).words[0].num), 1)
+        << "the children finished tests before they were killed";
 }
 
 }  // namespace
