@@ -172,6 +172,16 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(action("单词接龙")->shortcut(), QKeySequence("Ctrl+Z"));
         QCOMPARE(action("暂停_继续播放")->shortcut(), QKeySequence(Qt::Key_F6));
+
+        // From the keyboard: F10 opens the first menu, the arrows move on, Enter chooses.
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_F10);
+        QMenu* options = bar[0]->menu();
+        QTRY_VERIFY(options->isVisible());
+        QTest::keyClick(options, Qt::Key_Right);
+        QTRY_VERIFY(bar[1]->menu()->isVisible());
+        QTest::keyClick(bar[1]->menu(), Qt::Key_Escape);
     }
 
     void greetsDefaultUserAndListsOnlyUsers() {
