@@ -1,5 +1,7 @@
 #include "game/wordchain.h"
 
+#include <algorithm>
+
 #include "online/texthelpers.h"
 #include "online/translationengine.h"
 
@@ -48,6 +50,7 @@ WordChainGame::WordChainGame(WordChainMemory& memory, WordList systemWords,
       m_systemWords(std::move(systemWords)),
       m_taken(m_systemWords.size(), false),
       m_remaining(m_systemWords.size()),
+      m_used(longestWord(m_systemWords)),
       m_dictionary(std::move(dictionary)),
       m_random(random),
       m_play(std::move(play)) {
@@ -70,14 +73,10 @@ WordChainGame::Opening WordChainGame::start(int choiceIndex) {
     return opening;
 }
 
-std::string WordChainGame::usedText() const {
-    return m_memory.userUsedText + " " + m_memory.systemUsedText;
-}
-
-bool WordChainGame::isUsed(std::string_view word, std::string_view used) {
-    // Anywhere, not only as a whole word: the end of a used word counts as used too.
-    std::string needle = std::string(word) + ".";
-    return used.find(needle) != std::string_view::npos;
+std::size_t WordChainGame::longestWord(const WordList& words) {
+    std::size_t longest = 1;
+    for (const WordEntry& word : words) longest = std::max(longest, word.en.size());
+    return longest;
 }
 
 GameStep WordChainGame::refuse(std::string_view why) {
@@ -97,7 +96,8 @@ GameStep WordChainGame::userMove(const std::string& boxText, std::stop_token sto
                               !startsWithLetter(m_userWord, lastCharacter(m_memory.lastWord)))) {
         return refuse("开始的字母不正确 ");
     }
-    if (isUsed(m_userWord, usedText())) return refuse("该单词使用过了 ");
+    m_used.update(m_memory.userUsedText, m_memory.systemUsedText);
+    if (m_used.contains(m_userWord)) return refuse("该单词使用过了 ");
     std::string meaning = m_dictionary ? m_dictionary(m_userWord, stop) : std::string();
     if (meaning.empty()) return refuse("无效单词 ");
 
@@ -141,10 +141,10 @@ GameStep WordChainGame::systemMoveLocked() {
     if (m_roundCount == -1) return {};
     char letter = m_roundCount != 0 ? lastCharacter(m_userWord)
                                     : static_cast<char>('a' + m_random.uniform(0, 25));
-    const std::string used = usedText();  // once per move: the library is long
+    m_used.update(m_memory.userUsedText, m_memory.systemUsedText);
     for (std::size_t i = 0; i < m_systemWords.size(); ++i) {
         const WordEntry* it = &m_systemWords[i];
-        if (m_taken[i] || !startsWithLetter(it->en, letter) || isUsed(it->en, used)) continue;
+        if (m_taken[i] || !startsWithLetter(it->en, letter) || m_used.contains(it->en)) continue;
         m_play(GameSound::Next);
         GameStep step;
         step.kind = GameStep::SystemWord;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/usedwords.h"
 #include "platform/random.h"
 #include "vocab/wordfile.h"
 
@@ -82,14 +83,16 @@ class WordChainGame {
   private:
     GameStep systemMoveLocked();
     GameStep refuse(std::string_view why);
-    std::string usedText() const;
-    static bool isUsed(std::string_view word, std::string_view used);
+    static std::size_t longestWord(const WordList& words);
 
     mutable std::mutex m_lock;
     WordChainMemory& m_memory;
     WordList m_systemWords;
     std::vector<bool> m_taken;  // the system has played it in this game
     std::size_t m_remaining = 0;
+    // A word is used when it and "." occur anywhere in the used texts, so the end of a used
+    // word counts as used too.
+    UsedWords m_used;
     GameDictionary m_dictionary;
     Random& m_random;
     std::function<void(GameSound)> m_play;

@@ -1,6 +1,6 @@
 // Short WAV cues compiled into the program, played from memory: the study window's new-word,
 // correct, wrong and time-up sounds and the translation window's start and end sounds.
-// The data lives in soundcues.cpp, written by tools/datagen/generate.
+// The data is platform/cues/*.wav, made by tools/datagen/generate and compiled in by the build.
 #pragma once
 
 #include <span>

@@ -1,5 +1,8 @@
 #include "study/reviewsession.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "study/studycycle.h"
 #include "vocab/vocabtree.h"
 
@@ -18,8 +21,19 @@ bool ReviewSession::open() {
     m_words.clear();
     m_positions.clear();
     m_document.reset();
+    bool unreadable = false;
     if (isSafeListName(m_progress.className) && isSafeName(m_section)) {
-        m_document = WordDocument::open(wordsFilePath(m_progress.className, m_section));
+        const std::filesystem::path path = wordsFilePath(m_progress.className, m_section);
+        std::string error;
+        m_document = WordDocument::open(path, &error);
+        std::error_code ec;
+        if (!m_document && std::filesystem::exists(path, ec)) {
+            // Left exactly as it is: nothing in this test writes to it.
+            unreadable = true;
+            m_notifier.notify("复习用的单词文件 " + path.filename().string() + " 无法读取（" +
+                                  error + "），已原样保留，这次不能复习。",
+                              Icon::Error);
+        }
     }
     if (m_document) {
         WordList all = m_document->entries();
@@ -32,7 +46,7 @@ bool ReviewSession::open() {
     }
     if (static_cast<int>(m_words.size()) >= kMinimumReviewWords) return true;
 
-    m_notifier.notify(kNoReviewMessage, Icon::Information);
+    if (!unreadable) m_notifier.notify(kNoReviewMessage, Icon::Information);
     if (m_openedInReview) {
         m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
         saveListProgress(m_section, m_progress);
@@ -53,12 +67,21 @@ int ReviewSession::answeredCorrectly(std::size_t index) {
 }
 
 bool ReviewSession::finish() {
+    if (!m_document) return false;
+    // The counts first: a list whose counts were not written is reviewed again, not moved on.
+    const std::filesystem::path path = wordsFilePath(m_progress.className, m_section);
+    if (!m_document->save(path)) {
+        m_notifier.notify("复习结果没能写入 " + path.filename().string() +
+                              "（文件或文件夹不可写，或磁盘已满），学习进度保持不变。"
+                              "请检查后再按一次“完成”。",
+                          Icon::Error);
+        return false;
+    }
     if (m_openedInReview) {
         m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
         saveListProgress(m_section, m_progress);
     }
-    if (!m_document) return false;
-    return m_document->save(wordsFilePath(m_progress.className, m_section));
+    return true;
 }
 
 }  // namespace wf

@@ -23,7 +23,8 @@ class ReviewSession {
 
     // Reads the list's progress afresh and chooses the words: the due ones when the list is in
     // its Review stage, every word otherwise. With fewer than five there is no test: the user is
-    // told, a list in Review moves on to Learn, and false comes back.
+    // told, a list in Review moves on to Learn, and false comes back. A words file that cannot
+    // be read counts as none; the user is told so, and the file is left as it is.
     bool open();
 
     const WordList& words() const { return m_words; }
@@ -32,7 +33,8 @@ class ReviewSession {
     // A correct answer lowers the word's count by one (no lower bound); returns the new count.
     int answeredCorrectly(std::size_t index);
 
-    // Moves a list in Review on to Learn and writes the changed counts to the words file.
+    // Writes the changed counts to the words file, then moves a list in Review on to Learn. When
+    // the file cannot be written the user is told, the stage stays and false comes back.
     bool finish();
 
   private:

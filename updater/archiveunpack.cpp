@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -208,70 +209,54 @@ bool isLearnerData(std::string_view path) {
     return first == "school" || first == "temp" || (!inFolder && first == "sc.ini");
 }
 
+namespace {
+
+// Reads every entry's header and checks it; visit sees the entries that pass and returns an
+// error text to stop. Returns the first error, empty when the archive was read to its end.
+std::string walkArchive(const std::filesystem::path& archiveFile,
+                        const std::function<std::string(archive*, archive_entry*,
+                                                        const Checked&)>& visit) {
+    ArchivePtr reader = openArchive(archiveFile);
+    if (!reader) return "更新包无法打开";
+    archive_entry* entry = nullptr;
+    for (;;) {
+        int rc = archive_read_next_header(reader.get(), &entry);
+        if (rc == ARCHIVE_EOF) return {};
+        if (rc < ARCHIVE_WARN) return "更新包已损坏";
+        Checked checked = checkEntry(entry);
+        if (checked.kind == Kind::Refused) return checked.error;
+        if (std::string error = visit(reader.get(), entry, checked); !error.empty()) return error;
+    }
+}
+
+}  // namespace
+
 UnpackResult unpackArchive(const std::filesystem::path& archiveFile,
                            const std::filesystem::path& destination) {
     UnpackResult result;
     // First pass: every entry is read to its end and checked; nothing is written.
-    {
-        ArchivePtr reader = openArchive(archiveFile);
-        if (!reader) {
-            result.error = "更新包无法打开";
-            return result;
+    int entries = 0;
+    result.error = walkArchive(archiveFile, [&](archive* reader, archive_entry*, const Checked&) {
+        ++entries;
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int rc;
+        while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK ||
+               rc == ARCHIVE_WARN) {
         }
-        archive_entry* entry = nullptr;
-        int entries = 0;
-        for (;;) {
-            int rc = archive_read_next_header(reader.get(), &entry);
-            if (rc == ARCHIVE_EOF) break;
-            if (rc < ARCHIVE_WARN) {
-                result.error = "更新包已损坏";
-                return result;
-            }
-            Checked checked = checkEntry(entry);
-            if (checked.kind == Kind::Refused) {
-                result.error = checked.error;
-                return result;
-            }
-            ++entries;
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            while ((rc = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK ||
-                   rc == ARCHIVE_WARN) {
-            }
-            if (rc != ARCHIVE_EOF) {
-                result.error = "更新包已损坏";
-                return result;
-            }
-        }
-        if (entries == 0) {
-            result.error = "更新包是空的";
-            return result;
-        }
-    }
+        return rc == ARCHIVE_EOF ? std::string() : std::string("更新包已损坏");
+    });
+    if (result.error.empty() && entries == 0) result.error = "更新包是空的";
+    if (!result.error.empty()) return result;
+
     // Second pass: write.
-    ArchivePtr reader = openArchive(archiveFile);
-    if (!reader) {
-        result.error = "更新包无法打开";
-        return result;
-    }
-    archive_entry* entry = nullptr;
-    for (;;) {
-        int rc = archive_read_next_header(reader.get(), &entry);
-        if (rc == ARCHIVE_EOF) break;
-        if (rc < ARCHIVE_WARN) {
-            result.error = "更新包已损坏";
-            return result;
-        }
-        Checked checked = checkEntry(entry);
-        if (checked.kind == Kind::Refused) {
-            result.error = checked.error;
-            return result;
-        }
+    result.error = walkArchive(archiveFile, [&](archive* reader, archive_entry* entry,
+                                                const Checked& checked) {
         if (isLearnerData(checked.path) ||
             (checked.kind == Kind::Hardlink && isLearnerData(checked.target))) {
             result.kept.push_back(checked.path);
-            continue;
+            return std::string();
         }
         const std::filesystem::path target = destination / checked.path;
         std::string error;
@@ -280,7 +265,7 @@ UnpackResult unpackArchive(const std::filesystem::path& archiveFile,
             ok = makeFolders(destination, checked.path, error);
         } else if (makeFolders(destination, parentOf(checked.path), error)) {
             if (checked.kind == Kind::File) {
-                ok = writeFile(reader.get(), entry, target, error);
+                ok = writeFile(reader, entry, target, error);
             } else if (checked.kind == Kind::Symlink) {
                 ok = replaceWithLink(target, checked.target, nullptr, error);
             } else {
@@ -293,13 +278,10 @@ UnpackResult unpackArchive(const std::filesystem::path& archiveFile,
                 }
             }
         }
-        if (!ok) {
-            result.error = error;
-            return result;
-        }
-        result.written.push_back(checked.path);
-    }
-    result.ok = true;
+        if (ok) result.written.push_back(checked.path);
+        return ok ? std::string() : error;
+    });
+    result.ok = result.error.empty();
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/notifier.h"
 #include "platform/qt/guithreadnotifier.h"
 #include "platform/qt/qtdialogs.h"
+#include "platform/qt/quitonsignal.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // From the start: a stop request that comes early still ends the loop in order.
+    wf::QuitOnSignal quitOnSignal;
     // The desktop entry and the window's own icon: what the task bar and window list show.
     QGuiApplication::setDesktopFileName("wordfern");
     QIcon icon;

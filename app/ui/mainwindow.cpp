@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
@@ -257,6 +258,12 @@ void MainWindow::buildMenus() {
                 {"打开在Lanternhall的页面", {}, [this] { m_openWithShell(m_forumAddress); }},
                 {"检查更新", {}, [this] { startUpdater(); }},
             });
+    // The captions carry no mnemonics, so F10 opens the first menu; the arrows go on from there.
+    auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenus, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty()) menuBar()->setActiveAction(menus.first());
+    });
     m_chatGroupItem = findChild<QAction*>("加入QQ群");
     m_forumItem = findChild<QAction*>("打开在Lanternhall的页面");
 }

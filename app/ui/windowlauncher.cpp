@@ -9,6 +9,8 @@
 #include "platform/dialogs.h"
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
+#include "study/ui/reviewwindow.h"
+#include "study/ui/scorepage.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "vocab/ui/registrationwindow.h"
@@ -22,6 +24,7 @@ WindowLauncher::~WindowLauncher() {
     delete m_voiceWindow.data();
     delete m_favouritesWindow.data();
     delete m_studyWindow.data();
+    delete m_reviewWindow.data();
 }
 
 LearnServices& WindowLauncher::learnServices() {
@@ -95,15 +98,16 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Favourites:
             return openFavourites();
         case AppWindow::Review:
-            break;  // not built yet
+            return openReview();
     }
     return false;
 }
 
-bool WindowLauncher::openStudy() {
+bool WindowLauncher::openStudy(bool reviewJustTried) {
     auto* window = new StudyWindow(learnServices(), m_dialogs);
     m_studyWindow = window;
     window->setReviewOpener([this] { return open(AppWindow::Review); });
+    window->setScorePageOpener([this](const std::string& text) { return openScorePage(text); });
     window->setVoiceWindowOpener([this] { open(AppWindow::Voice); });
     // The home screen comes back when the study flow ends; it is shown while the closing window
     // is still on screen, so the program never finds itself without a window. The voice window
@@ -113,8 +117,36 @@ bool WindowLauncher::openStudy() {
         loadMainWindow();
     });
     window->show();
-    window->start();
+    window->start(reviewJustTried);
     if (window->isVisible()) ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openReview() {
+    // A test window that has closed may linger until its deletion: it is not taken up again.
+    if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
+    auto* window = new ReviewWindow(m_dialogs);
+    m_reviewWindow = window;
+    QObject::connect(window, &ReviewWindow::finished, window,
+                     [this](const QString& score) { openScorePage(score.toStdString()); });
+    // Shown while the test window is still on screen, like the home screen.
+    QObject::connect(window, &ReviewWindow::closedEarly, window, [this] { openStudy(true); });
+    QObject::connect(window, &ReviewWindow::closedToHome, window, [this] {
+        if (!m_mainWindow) loadMainWindow();
+    });
+    window->show();
+    window->start();
+    ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openScorePage(const std::string& text) {
+    auto* page = new ScorePage(text);
+    QObject::connect(page, &ScorePage::closed, page, [this] {
+        if (!m_mainWindow) loadMainWindow();
+    });
+    page->show();
+    ActivateWindow(page);
     return true;
 }
 

@@ -19,6 +19,7 @@ namespace wf {
 class Dialogs;
 class MainWindow;
 class StudyWindow;
+class ReviewWindow;
 class VoiceWindow;
 class FavouritesWindow;
 struct LearnServices;
@@ -61,12 +62,18 @@ class WindowLauncher {
     DailyContentServices& dailyContent() { return m_dailyContent; }
     void setDailyContent(DailyContentServices services) { m_dailyContent = std::move(services); }
 
+    // The score page with its text, modeless; the home screen comes back when it closes.
+    bool openScorePage(const std::string& text);
+
     // Workers that go on after their window closed; asked to stop and joined when the launcher
     // goes, at the end of the program.
     void keepWorker(std::jthread worker);
 
   private:
-    bool openStudy();
+    // reviewJustTried: the review test closed before its second word, and the study window
+    // must not hand over to it again at once.
+    bool openStudy(bool reviewJustTried = false);
+    bool openReview();
     bool openVoice();
     bool openFavourites();
 
@@ -74,6 +81,7 @@ class WindowLauncher {
     QPointer<MainWindow> m_mainWindow;
     std::unique_ptr<LearnServices> m_learnServices;
     QPointer<StudyWindow> m_studyWindow;
+    QPointer<ReviewWindow> m_reviewWindow;
     QPointer<VoiceWindow> m_voiceWindow;
     QPointer<FavouritesWindow> m_favouritesWindow;
     QPointer<QWidget> m_translationWindow;

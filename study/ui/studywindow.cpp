@@ -215,7 +215,8 @@ void StudyWindow::buildToolbar() {
     }
 }
 
-void StudyWindow::start() {
+void StudyWindow::start(bool reviewJustTried) {
+    m_reviewJustTried = reviewJustTried;
     m_services.voices->openSpeech();
     m_services.voices->load();
     m_started = true;
@@ -234,7 +235,7 @@ void StudyWindow::waitForWorkers() {
 void StudyWindow::enter(Step step) {
     switch (step) {
         case Step::OpenReview:
-            if (m_openReview && m_openReview()) {
+            if (!m_reviewJustTried && m_openReview && m_openReview()) {
                 m_handedOver = true;
                 close();
                 return;
@@ -253,7 +254,11 @@ void StudyWindow::enter(Step step) {
             return;
         case Step::CycleFinished:
             stopThinkTime();
-            m_dialogs.message(m_cycle.finishMessage(), kDefaultTitle, Icon::Information);
+            if (m_openScorePage && m_openScorePage(m_cycle.finishMessage())) {
+                m_handedOver = true;
+            } else {
+                m_dialogs.message(m_cycle.finishMessage(), kDefaultTitle, Icon::Information);
+            }
             close();
             return;
         case Step::Refused:

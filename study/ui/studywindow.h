@@ -38,11 +38,16 @@ class StudyWindow : public QMainWindow {
     ~StudyWindow() override;
 
     // Loads the default user's progress and enters its stage; a list due for review hands over
-    // to the review test at once.
-    void start();
+    // to the review test at once, unless the review test has just come back without being held
+    // (reviewJustTried): then the list moves on to Learn, so that the two never take turns.
+    void start(bool reviewJustTried = false);
 
     // The review test: true when it opened (this window then closes).
     void setReviewOpener(std::function<bool()> open) { m_openReview = std::move(open); }
+    // The score page with the end-of-cycle text: true when it opened (this window then closes).
+    void setScorePageOpener(std::function<bool(const std::string&)> open) {
+        m_openScorePage = std::move(open);
+    }
     void setVoiceWindowOpener(std::function<void()> open) { m_openVoiceWindow = std::move(open); }
 
     const StudyCycle& cycle() const { return m_cycle; }
@@ -134,6 +139,8 @@ class StudyWindow : public QMainWindow {
     bool m_fillingOptions = false;
     unsigned m_questionNumber = 0;
     std::function<bool()> m_openReview;
+    std::function<bool(const std::string&)> m_openScorePage;
+    bool m_reviewJustTried = false;
     std::function<void()> m_openVoiceWindow;
 
     QLabel* m_prompt = nullptr;

@@ -250,6 +250,16 @@ class MainWindowTest : public QObject {
         }
         // The daily sentence's double-click is reachable from the keyboard too.
         QVERIFY(control<QLabel>("标签_每日一句")->focusPolicy() & Qt::TabFocus);
+
+        // From the keyboard: F10 opens the first menu, the arrows move on, Enter chooses.
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_F10);
+        QMenu* options = bar[0]->menu();
+        QTRY_VERIFY(options->isVisible());
+        QTest::keyClick(options, Qt::Key_Right);
+        QTRY_VERIFY(bar[1]->menu()->isVisible());
+        QTest::keyClick(bar[1]->menu(), Qt::Key_Escape);
     }
 
     void greetsDefaultUserAndListsOnlyUsers() {

@@ -107,6 +107,20 @@ class StartupTest : public QObject {
         QVERIFY(first->waitForFinished(30000));
     }
 
+    // A stop request (the updater's, the session's end) ends the program the way closing it
+    // does: the windows go in order and the guard gives its name back.
+    void aStopRequestEndsTheProgramInOrder() {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            auto program = start(home());
+            QTRY_VERIFY_WITH_TIMEOUT(guardAnswers(), 30000);
+            ::kill(static_cast<pid_t>(program->processId()), signal);
+            QVERIFY(program->waitForFinished(30000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 0);
+            QVERIFY(!std::filesystem::exists(runtime() / "Wordfern_english"));
+        }
+    }
+
     void aProgramFolderWithoutDataGetsTheShippedDataAndDocuments() {
         // An installed copy: the program with its shipped data/ beside it.
         const auto bin = m_dir / "bin";

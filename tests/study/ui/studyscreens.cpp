@@ -1,5 +1,7 @@
-// Pictures of the study window's Learn screens and of the voice window, for scripts/screenshot
-// --study: study_screens OUT_FOLDER writes new-word.png, exercise.png, analysis.png, voice.png.
+// Pictures of the study window's screens, the voice and favourites windows, the review test and
+// the score page, for scripts/screenshot --study: study_screens OUT_FOLDER writes new-word.png,
+// exercise.png, analysis.png, voice.png, quiz.png, dictation-hint.png, favourites.png,
+// review-listening.png, review-writing.png, score.png and score-cycle.png.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -12,8 +14,11 @@
 #include "app/programfolder.h"
 #include "app/settings.h"
 #include "platform/clock.h"
+#include "study/studycycle.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/favouriteswindow.h"
+#include "study/ui/reviewwindow.h"
+#include "study/ui/scorepage.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "tests/support/fakedialogs.h"
@@ -142,6 +147,54 @@ int main(int argc, char** argv) {
     settle();
     ok = save(favourites, out / "favourites.png") && ok;
     delete favourites;
+
+    // The review test over a words file of five words with their recordings, then its score.
+    const char* const english[] = {"apple", "pear", "plum", "peach", "watermelon"};
+    const char* const chinese[] = {"苹果；苹果树", "梨；梨树", "李子；梅子", "桃子；桃树",
+                                   "西瓜（一种葫芦科植物的大型多汁果实）"};
+    for (int i = 0; i < 5; ++i) {
+        wf::WordEntry word = apple;
+        word.en = english[i];
+        word.ch = chinese[i];
+        word.mp3 = wf::recordingPath("四级词汇", 1, i + 1).string();
+        std::filesystem::copy_file(std::filesystem::path(WF_SOURCE_DIR) / "data" / "word" / "97.mp3",
+                                   word.mp3, std::filesystem::copy_options::overwrite_existing);
+        wf::appendWordEntry(wf::wordsFilePath("四级词汇", "小明"), "四级词汇", word,
+                            wf::LocalTime{2026, 1, 2, 8, 0, i + 1}, dialogs);
+    }
+    wf::writeSetting("小明", "study", "0.1");
+    auto* review = new wf::ReviewWindow(dialogs, 3);
+    QString score;
+    QObject::connect(review, &wf::ReviewWindow::finished, [&](const QString& text) { score = text; });
+    review->show();
+    review->start();
+    settle([&] { return review->loaded(); });
+    ok = save(review, out / "review-listening.png") && ok;
+    auto* answerBox = review->findChild<QTextEdit*>("超级编辑框");
+    auto answer = [&](const QString& text) {
+        answerBox->setPlainText(text);
+        review->next();
+    };
+    answer("b");
+    answerBox->setPlainText("aple");
+    settle();
+    ok = save(review, out / "review-writing.png") && ok;
+    while (score.isEmpty()) {
+        const wf::ReviewQuestion& q = review->test().question();
+        answer(q.type == wf::QuestionType::Writing
+                   ? QString::fromStdString(q.expected)
+                   : QString(QChar('a' + std::stoi(q.expected) - 1)));
+    }
+    auto* page = new wf::ScorePage(score.toStdString());
+    page->show();
+    settle();
+    ok = save(page, out / "score.png") && ok;
+    delete page;
+    auto* cycle = new wf::ScorePage("嗨！尽然完成了 20个单词的学习。别忘了来复习哦！");
+    cycle->show();
+    settle();
+    ok = save(cycle, out / "score-cycle.png") && ok;
+    delete cycle;
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return ok ? 0 : 1;

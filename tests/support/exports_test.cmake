@@ -1,11 +1,6 @@
-# The library exports exactly the 31 functions of its interface: nothing more, nothing less.
-set(expected
-    kvttsGetCount kvttsGetDeviceCount kvttsGetDeviceNameA kvttsGetDeviceNameW kvttsGetFirstVoiceA
-    kvttsGetFirstVoiceW kvttsGetNextVoiceA kvttsGetNextVoiceW kvttsGetPitch kvttsGetSpeed
-    kvttsGetVoiceA kvttsGetVoiceW kvttsGetVolume kvttsInitA kvttsInitW kvttsPause kvttsResume
-    kvttsSave kvttsSetDevice kvttsSetNotify kvttsSetPitch kvttsSetSpeed kvttsSetVoiceA
-    kvttsSetVoiceW kvttsSetVolume kvttsSpeak2A kvttsSpeak2W kvttsSpeakA kvttsSpeakW kvttsStop
-    kvttsUninit)
+# A shared library exports exactly the functions of its interface: nothing more, nothing less.
+# cmake -DLIBRARY=path -DEXPECTED="name|name|..." -P exports_test.cmake
+string(REPLACE "|" ";" expected "${EXPECTED}")
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")

@@ -1,0 +1,65 @@
+// Loading the review test: the recordings found under school/, the words file read and the due
+// words chosen, the first question drawn. A words file of 5,000 entries beside 5,000 recordings
+// in 100 unit folders.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "app/programfolder.h"
+#include "app/settings.h"
+#include "study/reviewtest.h"
+#include "study/studycycle.h"
+#include "vocab/vocabtree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path makeProgramFolder(int words) {
+    const fs::path home = fs::temp_directory_path() / "wordfern-review-bench";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    wf::setProgramFolder(home);
+    wf::writeSetting("u", "class", "L");
+    wf::writeSetting("u", "study", "0.1");
+    wf::WordDocument document("L");
+    for (int i = 0; i < words; ++i) {
+        const int unit = i / 50 + 1;
+        fs::create_directories(wf::unitFolder("L", unit));
+        const fs::path recording = wf::recordingPath("L", unit, i % 50 + 1);
+        std::ofstream(recording, std::ios::binary) << "ID3";
+        wf::WordEntry w;
+        w.en = "word" + std::to_string(i);
+        w.ch = "词义" + std::to_string(i);
+        w.wc = "n.";
+        w.num = std::to_string(i % 3);  // two in three are due
+        w.mp3 = recording.string();
+        w.sentence = "An example with word" + std::to_string(i) + ".\r\n一个例句。";
+        document.appendStudyEntry(w, {2026, 1, 1 + i % 28, 8, i % 60, i % 60});
+    }
+    fs::create_directories(wf::wordsFilePath("L", "u").parent_path());
+    if (!document.save(wf::wordsFilePath("L", "u"))) std::fprintf(stderr, "words file not written\n");
+    return home;
+}
+
+void BM_LoadReviewTest(benchmark::State& state) {
+    const fs::path home = makeProgramFolder(static_cast<int>(state.range(0)));
+    wf::RecordingNotifier notifier;
+    std::mt19937 random(1);
+    for (auto _ : state) {
+        wf::ReviewTest test("u", notifier, random);
+        if (test.load() != wf::ReviewTest::Load::Ready) {
+            const auto& told = notifier.messages();
+            state.SkipWithError(told.empty() ? "no test" : told.back().text.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(test.question());
+    }
+    fs::remove_all(home);
+}
+BENCHMARK(BM_LoadReviewTest)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "study/ui/reviewwindow.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <span>
+
+#include "app/settings.h"
+#include "platform/audio/waveplayer.h"
+#include "platform/qt/mediaplayercontrol.h"
+#include "platform/soundcues.h"
+#include "study/ui/accessiblenames.h"
+#include "study/ui/listeningplaylisttimer.h"
+
+namespace wf {
+namespace {
+
+QString qt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string_view bytesOf(std::span<const unsigned char> cue) {
+    return {reinterpret_cast<const char*>(cue.data()), cue.size()};
+}
+
+}  // namespace
+
+ReviewWindow::ReviewWindow(Dialogs& dialogs, unsigned seed, QWidget* parent)
+    : QWidget(parent),
+      m_dialogs(dialogs),
+      m_random(seed),
+      m_threadDialogs(dialogs, m_stop.get_token()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Wordfern测试");
+    buildControls();
+    nameUncaptionedControls(this);
+}
+
+ReviewWindow::~ReviewWindow() {
+    m_stop.request_stop();
+    if (m_loader.joinable()) m_loader.join();
+    if (m_playlist) m_playlist->stop();
+}
+
+void ReviewWindow::buildControls() {
+    m_question = new QLabel("温故而知新");
+    m_question->setObjectName("标签_出题");
+    m_question->setWordWrap(true);
+    QFont big = m_question->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    m_question->setFont(big);
+
+    m_box = new QTextEdit;
+    m_box->setObjectName("超级编辑框");
+    m_box->setAcceptRichText(false);
+    m_box->setTabChangesFocus(true);
+    m_box->installEventFilter(this);
+    m_frame = new QGroupBox("温故而知新");
+    m_frame->setObjectName("分组框_出题");
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->addWidget(m_box);
+
+    m_next = new QPushButton("Next");
+    m_next->setObjectName("按钮_Next");
+    m_finish = new QPushButton("完成");
+    m_finish->setObjectName("按钮_finish");
+    // Enter in the box is Next; a default button would take it from the box.
+    for (QPushButton* b : {m_next, m_finish}) b->setAutoDefault(false);
+    connect(m_next, &QPushButton::clicked, this, [this] { next(); });
+    connect(m_finish, &QPushButton::clicked, this, [this] { finish(); });
+
+    m_position = new QLabel;
+    m_position->setObjectName("标签复习位置");
+    m_total = new QLabel;
+    m_total->setObjectName("标签_复习总数");
+    m_poolList = new QListWidget;
+    m_poolList->setObjectName("列表框");
+    m_poolList->hide();
+
+    m_player = new MediaPlayerControl("媒体播放1", this);
+    m_playlist = new ListeningPlaylistTimer(*m_player, this);
+
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(m_position);
+    counts->addStretch(1);
+    counts->addWidget(m_total);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_next);
+    buttons->addWidget(m_finish);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_question);
+    layout->addWidget(m_frame, 1);
+    layout->addLayout(counts);
+    layout->addLayout(buttons);
+    layout->addWidget(m_poolList);
+    setTabOrder(m_box, m_next);
+    setTabOrder(m_next, m_finish);
+    resize(480, 300);
+}
+
+void ReviewWindow::start() {
+    if (m_test) return;
+    m_test = std::make_unique<ReviewTest>(defaultUser(), m_threadDialogs, m_random);
+    m_box->setFocus();
+    // The worker alone touches the test until its result has come back to this thread.
+    m_loader = std::jthread([this] {
+        const ReviewTest::Load result = m_test->load();
+        QMetaObject::invokeMethod(this, [this, result] { onLoaded(result); }, Qt::QueuedConnection);
+    });
+}
+
+void ReviewWindow::onLoaded(ReviewTest::Load result) {
+    if (m_loader.joinable()) m_loader.join();
+    if (m_closed) return;  // closed while it loaded
+    if (result != ReviewTest::Load::Ready) {
+        close();
+        return;
+    }
+    for (const std::string& file : m_test->pool()) m_poolList->addItem(qt(file));
+    m_total->setText(qt(m_test->totalText()));
+    m_loaded = true;
+    showQuestion();
+}
+
+void ReviewWindow::showQuestion() {
+    const ReviewQuestion& q = m_test->question();
+    m_position->setText(qt(m_test->positionText()));
+    m_question->setText(qt(q.prompt));
+    m_question->setAccessibleName(qt(q.prompt));
+    m_frame->setTitle(qt(q.prompt));
+    if (q.type == QuestionType::Listening) {
+        // The hidden list mirrors the pool: the word's recording went to its end.
+        const QString own = qt(m_test->currentWord()->mp3);
+        for (QListWidgetItem* item : m_poolList->findItems(own, Qt::MatchExactly)) delete item;
+        m_poolList->addItem(own);
+    }
+    if (q.playlist.empty()) {
+        m_playlist->stop();
+    } else {
+        m_playlist->play(q.playlist);
+    }
+}
+
+void ReviewWindow::playAgain() {
+    if (!m_loaded || m_finished || m_test->question().playlist.empty()) return;
+    m_playlist->play(m_test->question().playlist);
+}
+
+void ReviewWindow::next() {
+    if (!m_loaded || m_finished || !m_next->isEnabled()) return;
+    m_next->setFocus();
+    const std::string typed = m_box->toPlainText().toStdString();
+    const ReviewTest::Answer answer = m_test->answer(typed);
+    if (answer == ReviewTest::Answer::Ignored) {
+        m_box->setFocus();
+        return;
+    }
+    playWaveFromMemory(bytesOf(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
+    m_box->clear();
+    m_box->setFocus();
+    if (m_test->allAsked()) {
+        m_next->setEnabled(false);
+        m_position->setText(qt(m_test->positionText()));
+        m_playlist->stop();
+        finish();
+        return;
+    }
+    showQuestion();
+}
+
+void ReviewWindow::finish() {
+    if (!m_loaded || m_finished) return;
+    std::optional<std::string> score = m_test->finish();
+    // Not written: the learner was told; the answers stay here for another try of 完成.
+    if (!score) return;
+    m_finished = true;
+    m_playlist->stop();
+    emit finished(qt(*score));
+    close();
+}
+
+bool ReviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_box && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // The answer is one line: Enter answers.
+            next();
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_F5) {
+            playAgain();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReviewWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted() || m_closed) return;
+    m_closed = true;
+    m_stop.request_stop();
+    m_playlist->stop();
+    if (m_finished) return;
+    // Until its first question is there, the worker owns the test: it counts as not begun.
+    const int index = m_loaded ? m_test->questionIndex() : 0;
+    if (index < 2) {
+        emit closedEarly();
+    } else {
+        emit closedToHome();
+    }
+}
+
+}  // namespace wf
