@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 namespace wf {
 
@@ -13,5 +14,10 @@ std::span<const unsigned char> wrongCue();             // PCM mono 11025 Hz 8-bi
 std::span<const unsigned char> timeUpCue();            // PCM stereo 48000 Hz 16-bit
 std::span<const unsigned char> translationStartCue();  // PCM mono 22050 Hz 16-bit
 std::span<const unsigned char> translationEndCue();    // PCM mono 22050 Hz 16-bit
+
+// A cue as the bytes the wave player takes.
+inline std::string_view cueBytes(std::span<const unsigned char> cue) {
+    return {reinterpret_cast<const char*>(cue.data()), cue.size()};
+}
 
 }  // namespace wf

@@ -29,6 +29,7 @@
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
 #include "platform/qt/mediaplayercontrol.h"
+#include "platform/qt/widgets.h"
 #include "platform/random.h"
 
 namespace wf {
@@ -49,24 +50,6 @@ constexpr const char* kDateRefused =
     "日期格式不对，没有查询。请按“年-月-日”的格式填写一个存在的日期，例如 2018-03-05。";
 constexpr const char* kPageRefused = "页码应是一个正整数，例如 3。";
 constexpr const char* kLinkRefused = "这一行没有可以打开的网页地址。";
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// The box shows line breaks; the settings and greetings carry them as CR LF.
-QString displayText(const std::string& text) {
-    return qt(text).replace("\r\n", "\n");
-}
-
-QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
-    box->setObjectName(QString::fromUtf8(name));
-    box->setAccessibleName(QString::fromUtf8(caption));
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
-    return box;
-}
 
 // Runs call on the window thread, if the window is still there by then.
 template <typename F>

@@ -16,13 +16,12 @@
 #include "online/localdictionary.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/dialogs.h"
+#include "platform/qt/widgets.h"
 #include "vocab/referencedata.h"
 
 namespace wf {
 
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 template <typename T>
 T* named(T* widget, const char* name) {

@@ -18,6 +18,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 
 namespace wf {
@@ -28,15 +29,7 @@ constexpr const char* kStopCaption = "停止 (&T)";
 constexpr const char* kIcibaAlias = "词霸发音";
 constexpr const char* kKekenetAlias = "可可标识";
 
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// The box shows line breaks as "\n"; the engines and the clipboard of the program use CR LF.
-QString shown(const std::string& text) {
-    return qt(text).replace("\r\n", "\n");
-}
-
+// The engines and the clipboard of the program use CR LF.
 std::string programText(const QString& text) {
     QString crlf = text;
     crlf.replace("\r\n", "\n").replace("\n", "\r\n");
@@ -258,7 +251,7 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
         // The text the user typed or copied stays: an empty answer must not wipe it out.
         setStatus(why);
     } else {
-        m_edit->setPlainText(shown(answer.text));
+        m_edit->setPlainText(displayText(answer.text));
         setStatus(answer.answeredBy.empty()
                       ? QString("结果来自%1").arg(engine)
                       : QString("%1，以下结果来自%2").arg(why, qt(answer.answeredBy)));
@@ -269,7 +262,7 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
             // Out of the watch while writing, so that the window's own write is not translated.
             leaveClipboard();
             m_lastWritten = answer.text;
-            QApplication::clipboard()->setText(shown(answer.text));
+            QApplication::clipboard()->setText(displayText(answer.text));
             if (m_watching) joinClipboard();
         }
         playCue(translationEndCue());
@@ -325,7 +318,7 @@ void TranslationWindow::clipboardChanged() {
     int engine = m_engineList->currentIndex();
     if (engine < 0 || engine >= static_cast<int>(m_engines.size())) return;
     playCue(translationStartCue());
-    m_edit->setPlainText(shown(text));
+    m_edit->setPlainText(displayText(text));
     start(
         {text, engine, static_cast<Direction>(std::max(0, m_directionList->currentIndex())), true});
 }

@@ -9,6 +9,7 @@
 #include "app/programfolder.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/dialogs.h"
+#include "platform/qt/widgets.h"
 #include "study/voiceprofiles.h"
 
 namespace wf {
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kIndexRole = Qt::UserRole;
 constexpr std::string_view kFavouriteAlias = "收藏_播放";
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 

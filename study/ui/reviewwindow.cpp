@@ -14,20 +14,13 @@
 #include "app/settings.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/qt/mediaplayercontrol.h"
+#include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 #include "study/ui/accessiblenames.h"
 #include "study/ui/listeningplaylisttimer.h"
 
 namespace wf {
 namespace {
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::string_view bytesOf(std::span<const unsigned char> cue) {
-    return {reinterpret_cast<const char*>(cue.data()), cue.size()};
-}
 
 }  // namespace
 
@@ -162,7 +155,7 @@ void ReviewWindow::next() {
         m_box->setFocus();
         return;
     }
-    playWaveFromMemory(bytesOf(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
+    playWaveFromMemory(cueBytes(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
     m_box->clear();
     m_box->setFocus();
     if (m_test->allAsked()) {

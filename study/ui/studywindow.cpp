@@ -22,6 +22,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 #include "study/sentenceexercise.h"
 #include "study/ui/accessiblenames.h"
@@ -34,33 +35,6 @@ namespace wf {
 namespace {
 
 using Step = StudyCycle::Step;
-
-QString qt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// Blocks of text carry CR LF; the box shows line breaks.
-QString displayText(const std::string& text) {
-    return qt(text).replace("\r\n", "\n");
-}
-
-std::string_view bytesOf(std::span<const unsigned char> cue) {
-    return {reinterpret_cast<const char*>(cue.data()), cue.size()};
-}
-
-QPushButton* button(const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption));
-    b->setObjectName(QString::fromUtf8(name));
-    return b;
-}
-
-QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
-    box->setObjectName(QString::fromUtf8(name));
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
-    return box;
-}
 
 }  // namespace
 
@@ -287,7 +261,7 @@ void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
 }
 
 void StudyWindow::showNewWord() {
-    playWaveFromMemory(bytesOf(newWordCue()));
+    playWaveFromMemory(cueBytes(newWordCue()));
     const WordEntry* word = m_cycle.currentWord();
     if (!word) {
         stopAtEnd();
@@ -376,15 +350,15 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
     switch (judgeQuizAnswer(chosen, m_question, m_retryCount)) {
         case QuizVerdict::Correct:
             stopThinkTime();
-            playWaveFromMemory(bytesOf(correctCue()));
+            playWaveFromMemory(cueBytes(correctCue()));
             enter(m_cycle.quizCorrect());
             return;
         case QuizVerdict::AskAgain:
-            playWaveFromMemory(bytesOf(wrongCue()));
+            playWaveFromMemory(cueBytes(wrongCue()));
             showQuestion();
             return;
         case QuizVerdict::OptionsStay:
-            playWaveFromMemory(bytesOf(wrongCue()));
+            playWaveFromMemory(cueBytes(wrongCue()));
             m_fillingOptions = true;
             for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setCheckState(Qt::Unchecked);
             m_fillingOptions = false;
@@ -410,7 +384,7 @@ void StudyWindow::thinkTick() {
     if (!m_thinkTime.over(ThinkTime::Clock::now())) return;
     // Time is up: the question stays, in either direction, for the learner to answer.
     stopThinkTime();
-    playWaveFromMemory(bytesOf(timeUpCue()));
+    playWaveFromMemory(cueBytes(timeUpCue()));
 }
 
 void StudyWindow::stopThinkTime() {
@@ -449,16 +423,16 @@ void StudyWindow::checkDictation(const QString& typed) {
     m_box->clear();
     switch (judgeDictation(typed.toStdString(), en, m_retryCount)) {
         case DictationVerdict::Correct:
-            playWaveFromMemory(bytesOf(correctCue()));
+            playWaveFromMemory(cueBytes(correctCue()));
             enter(m_cycle.dictationCorrect());
             return;
         case DictationVerdict::Hint:
-            playWaveFromMemory(bytesOf(wrongCue()));
+            playWaveFromMemory(cueBytes(wrongCue()));
             showDictationWord();
             setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
             return;
         case DictationVerdict::GiveUp: {
-            playWaveFromMemory(bytesOf(wrongCue()));
+            playWaveFromMemory(cueBytes(wrongCue()));
             const Step step = m_cycle.dictationGiveUp();
             m_speller.play(spellingFiles(en, dataFolder()));
             enter(step);

@@ -10,12 +10,11 @@
 
 #include "online/services.h"
 #include "online/webpageaccess.h"
+#include "platform/qt/widgets.h"
 #include "updater/runningprogram.h"
 
 namespace wf {
 namespace {
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include "downloads/downloadengine.h"
 #include "platform/qt/guithreaddialogs.h"
+#include "platform/qt/widgets.h"
 #include "vocab/builtindownload.h"
 #include "vocab/customimport.h"
 #include "vocab/gradedlists.h"
@@ -54,15 +55,6 @@ void onWindowThread(QPointer<RegistrationWindow> window, F call) {
             },
             Qt::QueuedConnection);
     }
-}
-
-QGroupBox* frame(const char* name, const char* caption, QWidget* content) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
-    box->setObjectName(QString::fromUtf8(name));
-    box->setAccessibleName(QString::fromUtf8(caption));
-    auto* layout = new QVBoxLayout(box);
-    layout->addWidget(content);
-    return box;
 }
 
 }  // namespace
