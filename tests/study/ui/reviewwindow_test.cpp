@@ -27,6 +27,7 @@
 #include "tests/support/fakedialogs.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windows.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
 
@@ -38,20 +39,8 @@ namespace fs = std::filesystem;
 const char* const kEnglish[] = {"one", "two", "three", "four", "five"};
 const char* const kChinese[] = {"一", "二", "三", "四", "五"};
 
-template <typename T>
-T* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<T*>(w); found && found->isVisible()) return found;
-    }
-    return nullptr;
-}
-
-template <typename T>
-T* control(QWidget* window, const char* name) {
-    T* widget = window->findChild<T*>(QString::fromUtf8(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
+using test::control;
+using test::shownWindow;
 
 }  // namespace
 
@@ -116,7 +105,7 @@ class ReviewWindowTest : public QObject {
     }
     ReviewWindow* openReview() {
         if (!launcher().open(AppWindow::Review)) return nullptr;
-        auto* review = shown<ReviewWindow>();
+        auto* review = shownWindow<ReviewWindow>();
         if (!review || !QTest::qWaitFor([&] { return review->loaded(); }, 10000)) return nullptr;
         return review;
     }
@@ -210,7 +199,7 @@ class ReviewWindowTest : public QObject {
         for (int i = 0; i < 4; ++i) answer(w, right(w), i % 2 == 0);
 
         QTRY_VERIFY(review.isNull());
-        ScorePage* page = shown<ScorePage>();
+        ScorePage* page = shownWindow<ScorePage>();
         QVERIFY(page);
         QCOMPARE(page->windowTitle(), QString("Wordfern成绩页"));
         auto* score = control<QTextEdit>(page, "超级编辑框1");
@@ -220,7 +209,7 @@ class ReviewWindowTest : public QObject {
                          "听写阶段错误了1个 单词\n最后正确率为：%80"));
         QCOMPARE(counts(), (std::vector<std::string>{"-1", "0", "0", "-1", "-1"}));
         QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
-        QVERIFY(!shown<StudyWindow>());
+        QVERIFY(!shownWindow<StudyWindow>());
         QVERIFY(m_dialogs.shown().empty());
 
         page->close();
@@ -235,9 +224,9 @@ class ReviewWindowTest : public QObject {
         QVERIFY(w);
         answer(w, right(w), false);  // heard, not yet written: still the first word
         w->close();
-        QPointer<StudyWindow> study = shown<StudyWindow>();
+        QPointer<StudyWindow> study = shownWindow<StudyWindow>();
         QVERIFY2(study, "the study window comes back");
-        QVERIFY2(!shown<ReviewWindow>(), "and does not hand over again");
+        QVERIFY2(!shownWindow<ReviewWindow>(), "and does not hand over again");
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
         QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);  // counts discarded
@@ -246,12 +235,12 @@ class ReviewWindowTest : public QObject {
         study->waitForWorkers();
         study->findChild<QAction*>("复习测试")->trigger();
         QTRY_VERIFY(study.isNull());
-        w = shown<ReviewWindow>();
+        w = shownWindow<ReviewWindow>();
         QVERIFY(w);
         QTRY_VERIFY_WITH_TIMEOUT(w->loaded(), 10000);
         QCOMPARE(w->test().wordCount(), std::size_t(5));
         w->close();
-        study = shown<StudyWindow>();
+        study = shownWindow<StudyWindow>();
         QVERIFY(study);
         study->waitForWorkers();
         study->close();
@@ -266,7 +255,7 @@ class ReviewWindowTest : public QObject {
         answer(w, "one", false);
         QCOMPARE(w->test().questionIndex(), 2);
         w->close();
-        QVERIFY(!shown<StudyWindow>());
+        QVERIFY(!shownWindow<StudyWindow>());
         QVERIFY(launcher().mainWindow() && launcher().mainWindow()->isVisible());
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);
         QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Review));
@@ -291,13 +280,13 @@ class ReviewWindowTest : public QObject {
         m_dialogs.clear();
         QPointer<MainWindow> home = launcher().loadMainWindow();
         home->findChild<QPushButton*>("按钮1")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(shown<StudyWindow>() && !shown<ReviewWindow>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<StudyWindow>() && !shownWindow<ReviewWindow>(), 10000);
         QTest::qWait(300);
-        QVERIFY(!shown<ReviewWindow>());
+        QVERIFY(!shownWindow<ReviewWindow>());
         int told = 0;
         for (const auto& box : m_dialogs.shown()) told += QString::fromStdString(box.text) == message;
         QCOMPARE(told, 1);
-        StudyWindow* study = shown<StudyWindow>();
+        StudyWindow* study = shownWindow<StudyWindow>();
         QCOMPARE(study->cycle().phase(), Phase::Learn);
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
         QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
@@ -342,8 +331,8 @@ class ReviewWindowTest : public QObject {
         prepare("1.1");
         QPointer<MainWindow> home = launcher().loadMainWindow();
         home->findChild<QPushButton*>("按钮1")->click();
-        QTRY_VERIFY(shown<StudyWindow>());
-        QPointer<StudyWindow> study = shown<StudyWindow>();
+        QTRY_VERIFY(shownWindow<StudyWindow>());
+        QPointer<StudyWindow> study = shownWindow<StudyWindow>();
         auto* list = control<QListWidget>(study, "超级列表框1");
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(list->item(0)->text(), QString(kEnglish[i]));
@@ -364,7 +353,7 @@ class ReviewWindowTest : public QObject {
             QTest::keyClick(dictation, Qt::Key_Return);
         }
         QTRY_VERIFY(study.isNull());
-        ScorePage* page = shown<ScorePage>();
+        ScorePage* page = shownWindow<ScorePage>();
         QVERIFY(page);
         QCOMPARE(control<QTextEdit>(page, "超级编辑框1")->toPlainText(),
                  QString("嗨！尽然完成了 5个单词的学习。别忘了来复习哦！"));
@@ -376,14 +365,14 @@ class ReviewWindowTest : public QObject {
 
         // The next start: the list is due for review and the test takes over.
         launcher().mainWindow()->findChild<QPushButton*>("按钮1")->click();
-        QTRY_VERIFY(shown<ReviewWindow>());
-        ReviewWindow* w = shown<ReviewWindow>();
+        QTRY_VERIFY(shownWindow<ReviewWindow>());
+        ReviewWindow* w = shownWindow<ReviewWindow>();
         QTRY_VERIFY_WITH_TIMEOUT(w->loaded(), 10000);
-        QVERIFY(!shown<StudyWindow>());
+        QVERIFY(!shownWindow<StudyWindow>());
         QPointer<ReviewWindow> review = w;
         for (int i = 0; i < 10; ++i) answer(w, right(w), true);
         QTRY_VERIFY(review.isNull());
-        page = shown<ScorePage>();
+        page = shownWindow<ScorePage>();
         QVERIFY(page);
         QVERIFY(control<QTextEdit>(page, "超级编辑框1")->toPlainText().endsWith("%100"));
         QCOMPARE(counts(), std::vector<std::string>(5, "-1"));
