@@ -45,10 +45,14 @@ StudyCycle::Step StudyCycle::start() {
             return Step::OpenReview;
         case Phase::Quiz:
             return enterStudyFileStage(Phase::Quiz);
-        case Phase::Dictation:
-            return enterStudyFileStage(Phase::Dictation);
-        case Phase::Learn:
-            return enterLearn();
+        case Phase::Dictation: {
+            const Step step = enterStudyFileStage(Phase::Dictation);
+            return step == Step::Dictate ? countWordAlreadyWritten() : step;
+        }
+        case Phase::Learn: {
+            const Step step = enterLearn();
+            return step == Step::ShowWord ? countWordAlreadyRecorded() : step;
+        }
     }
     // A stage number that no stage has: start the day's learning afresh.
     m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
@@ -99,6 +103,14 @@ StudyCycle::Step StudyCycle::enterLearn() {
 
 StudyCycle::Step StudyCycle::enterStudyFileStage(Phase stage) {
     m_progress.phase = static_cast<std::int32_t>(stage);
+    std::error_code ec;
+    if (stage == Phase::Dictation &&
+        !std::filesystem::exists(studyFilePath(m_progress.className, m_section), ec) && !ec) {
+        // The end of the cycle removes the study file before it saves the progress: the program
+        // was stopped in between, and the review comes next.
+        finishCycle();
+        return Step::OpenReview;
+    }
     WordList studied;
     loadWordFile(studyFilePath(m_progress.className, m_section), studied, m_notifier);
     m_words = std::move(studied);
@@ -129,10 +141,42 @@ StudyCycle::Step StudyCycle::recordWord() {
                              *word, m_clock.now(), m_notifier)) {
             return Step::ShowWord;
         }
+        // Counted and moved on in one write of the progress (by advance).
         m_progress.counter += 1;
-        save();
     }
     return advance();
+}
+
+// A word goes to its file before the progress that counts it is saved. A program stopped in
+// between leaves the word in view as the last entry of the file: it is counted now instead of
+// being written a second time.
+StudyCycle::Step StudyCycle::countWordAlreadyRecorded() {
+    const WordEntry* word = currentWord();
+    const WordFileRead studied = readWordFile(studyFilePath(m_progress.className, m_section));
+    // The unit's entry gets its recording and examples only while it is in view: the count
+    // and the texts tell.
+    if (!word || studied.words.size() != static_cast<std::size_t>(m_progress.counter) ||
+        studied.words.back().en != word->en || studied.words.back().ch != word->ch) {
+        return Step::ShowWord;
+    }
+    m_progress.counter += 1;
+    return advance();
+}
+
+StudyCycle::Step StudyCycle::countWordAlreadyWritten() {
+    const WordEntry* word = currentWord();
+    const WordFileRead written = readWordFile(wordsFilePath(m_progress.className, m_section));
+    // A copy of the study file's entry; its recording's path tells apart words spelt alike.
+    if (!word || written.words.empty()) return Step::Dictate;
+    const WordEntry& last = written.words.back();
+    if (last.en != word->en || last.ch != word->ch || last.mp3 != word->mp3 ||
+        last.sentence != word->sentence) {
+        return Step::Dictate;
+    }
+    m_progress.counter += 1;
+    if (m_progress.counter > static_cast<int>(m_words.size())) return finishCycle();
+    save();
+    return Step::Dictate;
 }
 
 StudyCycle::Step StudyCycle::advance() {

@@ -72,6 +72,8 @@ class StudyCycle {
     Step unitUnreadable(const std::string& keptAs);
     Step enterStudyFileStage(Phase phase);
     Step finishCycle();
+    Step countWordAlreadyRecorded();
+    Step countWordAlreadyWritten();
     int effectiveDailyWords() const {
         return m_progress.dailyWords < 1 ? 1 : m_progress.dailyWords;
     }

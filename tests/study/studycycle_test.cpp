@@ -207,6 +207,48 @@ TEST_F(Cycle, AWordThatCannotBeWrittenIsNeitherCountedNorLost) {
     EXPECT_FALSE(std::filesystem::exists(study));
 }
 
+// The program killed between writing a word and saving the progress that counts it: the next
+// start counts the word instead of writing it a second time; killed while the cycle ended, it
+// goes on to the review.
+TEST_F(Cycle, AWordWrittenJustBeforeAKillIsCountedOnceAtTheNextStart) {
+    auto study = studyFilePath("L", "小明");
+    auto words = wordsFilePath("L", "小明");
+    auto writtenButNotCounted = [&](const std::filesystem::path& file, const WordEntry& word) {
+        ASSERT_TRUE(appendWordEntry(file, "L", word, m_clock.now(), m_notifier));
+    };
+    {
+        StudyCycle cycle("小明", m_clock, m_notifier);
+        ASSERT_EQ(cycle.start(), Step::ShowWord);
+        ASSERT_EQ(cycle.recordWord(), Step::ShowWord);
+        ASSERT_TRUE(cycle.setWordRecording(2, "/home/unit2.mp3"));  // found while in view
+        writtenButNotCounted(study, *cycle.currentWord());
+    }
+    {
+        StudyCycle cycle("小明", m_clock, m_notifier);
+        EXPECT_EQ(cycle.start(), Step::AskQuestion) << "two words learned: the quiz";
+        EXPECT_EQ(stored(), at(1, 3, Phase::Quiz, 1));
+        EXPECT_EQ(english(study), (std::vector<std::string>{"one", "two"}));
+        ASSERT_EQ(cycle.quizCorrect(), Step::AskQuestion);
+        ASSERT_EQ(cycle.quizCorrect(), Step::Dictate);
+        writtenButNotCounted(words, *cycle.currentWord());
+    }
+    {
+        StudyCycle cycle("小明", m_clock, m_notifier);
+        EXPECT_EQ(cycle.start(), Step::Dictate);
+        EXPECT_EQ(stored(), at(1, 3, Phase::Dictation, 2));
+        EXPECT_EQ(cycle.currentWord()->en, "two");
+        EXPECT_EQ(cycle.dictationCorrect(), Step::CycleFinished);
+        EXPECT_EQ(english(words), (std::vector<std::string>{"one", "two"}));
+    }
+    // The study file was removed at the end of the cycle, and the program killed before the
+    // progress said so.
+    writeSetting("小明", "study", "3.2");
+    StudyCycle cycle("小明", m_clock, m_notifier);
+    EXPECT_EQ(cycle.start(), Step::OpenReview);
+    EXPECT_EQ(stored(), at(1, 3, Phase::Review, 1));
+    EXPECT_TRUE(m_notifier.messages().empty());
+}
+
 TEST_F(Cycle, AnUnreadableUnitNeverMovesTheProgress) {
     writeSetting("小明", "grade", "1.3");
     auto unit = unitFilePath("L", 1);
