@@ -62,7 +62,9 @@ constexpr const char* kChildHome = "WORDFERN_TEST_DAY_HOME";
 constexpr const char* kWordFile =
     "apple\nwater\nbook 书\nhouse\nriver\nmoney\ngarden\nwindow\nletter\ndoctor\nwinter\nanimal\n";
 
-fs::path wordFile() { return programFolder() / (std::string(kList) + ".txt"); }
+fs::path wordFile() {
+    return programFolder() / (std::string(kList) + ".txt");
+}
 
 // A fresh program folder with the shipped data. The services point nowhere, so that the program
 // knows at once that it is offline instead of waiting for a network that is not there.
@@ -86,7 +88,9 @@ class ShippedSoundRecorder : public SpeechRecorder {
     }
 };
 
-Phase storedPhase() { return static_cast<Phase>(loadListProgress(kUser).phase); }
+Phase storedPhase() {
+    return static_cast<Phase>(loadListProgress(kUser).phase);
+}
 
 // The day's first cycle is over once words passed the dictation and the list is back in review
 // (or, after the review, learning again): from then on it is the next day.
@@ -126,7 +130,8 @@ std::string layoutFault(const fs::path& path, bool collection) {
             const bool plain = collection && child == "en";
             const std::string attribute = !collection && child == "en" ? " num=\"-?[0-9]*\"" : "";
             const std::string value = plain ? "[^<]+" : R"(<!\[CDATA\[[\s\S]*?\]\]>)";
-            const std::regex line("\t\t<" + child + attribute + "(/>|>" + value + "</" + child + ">)");
+            const std::regex line("\t\t<" + child + attribute + "(/>|>" + value + "</" + child +
+                                  ">)");
             if (!std::regex_match(lines[i + 1 + c], line)) return "child: " + lines[i + 1 + c];
         }
     }
@@ -164,8 +169,8 @@ std::string filesFault() {
 // for what is not there.
 std::string snapshot() {
     std::string line = readSetting(kUser, "grade", "-") + " " + readSetting(kUser, "study", "-");
-    for (const fs::path& file : {studyFilePath(kList, kUser), wordsFilePath(kList, kUser),
-                                 collectionFilePath(kList)}) {
+    for (const fs::path& file :
+         {studyFilePath(kList, kUser), wordsFilePath(kList, kUser), collectionFilePath(kList)}) {
         line += " |";
         if (!fs::exists(file)) {
             line += " -";
@@ -451,58 +456,67 @@ class StudyDayTest : public QObject {
     void cleanup() { fs::remove_all(m_home); }
 
     void aWholeStudyDayAndTheNextStart() {
-        // Each step and where the day stands on disk after it: grade and study of the list, then
-        // the study file, the words file (with the review counts) and the collection file.
+        // Each step and where the day stands on disk after it: grade and study of the list, the
+        // study file, the words file (with the review counts) and the collection file.
+        auto disk = [](const char* keys, const std::string& study, const std::string& words,
+                       const char* collection) {
+            return std::string(keys) + " | " + study + " | " + words + " | " + collection;
+        };
+        const std::string six = "apple/1 water/1 book/1 house/1 river/1 money/1";
+        const std::string five = "apple/1 book/1 house/1 river/1 money/1";
+        const std::string reviewed = "apple/-1 book/-1 house/-1 river/-1 money/-1";
+        const std::string dayOver = disk("1.7 0.1", "-", five, "-");
         const struct {
-            const char* step;
-            const char* disk;
+            std::string step;
+            std::string disk;
         } day[] = {
-            {"program started", "- - | - | - | -"},
-            {"registration opened", "- - | - | - | -"},
-            {"list imported", "1.1 - | - | - | -"},
-            {"registration closed", "1.1 - | - | - | -"},
-            {"study opened", "1.1 - | - | - | -"},
-            {"learned apple", "1.2 1.2 | apple/1 | - | -"},
-            {"learned water", "1.3 1.3 | apple/1 water/1 | - | -"},
-            {"learned book", "1.4 1.4 | apple/1 water/1 book/1 | - | -"},
-            {"learned house", "1.5 1.5 | apple/1 water/1 book/1 house/1 | - | -"},
-            {"learned river", "1.6 1.6 | apple/1 water/1 book/1 house/1 river/1 | - | -"},
+            {"program started", disk("- -", "-", "-", "-")},
+            {"registration opened", disk("- -", "-", "-", "-")},
+            {"list imported", disk("1.1 -", "-", "-", "-")},
+            {"registration closed", disk("1.1 -", "-", "-", "-")},
+            {"study opened", disk("1.1 -", "-", "-", "-")},
+            {"learned apple", disk("1.2 1.2", "apple/1", "-", "-")},
+            {"learned water", disk("1.3 1.3", "apple/1 water/1", "-", "-")},
+            {"learned book", disk("1.4 1.4", "apple/1 water/1 book/1", "-", "-")},
+            {"learned house", disk("1.5 1.5", "apple/1 water/1 book/1 house/1", "-", "-")},
+            {"learned river", disk("1.6 1.6", "apple/1 water/1 book/1 house/1 river/1", "-", "-")},
             // The day's sixth word starts the quiz; learning goes on after it next time.
-            {"learned money", "1.7 2.1 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: apple answered wrong", "1.7 2.1 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: apple", "1.7 2.2 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: water", "1.7 2.3 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: book", "1.7 2.4 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: house", "1.7 2.5 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: river", "1.7 2.6 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"quiz: money", "1.7 3.1 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"dictation: apple misspelt, hint a****", "1.7 3.1 | apple/1 water/1 book/1 house/1 river/1 money/1 | - | -"},
-            {"dictation: apple", "1.7 3.2 | apple/1 water/1 book/1 house/1 river/1 money/1 | apple/1 | -"},
+            {"learned money", disk("1.7 2.1", six, "-", "-")},
+            {"quiz: apple answered wrong", disk("1.7 2.1", six, "-", "-")},
+            {"quiz: apple", disk("1.7 2.2", six, "-", "-")},
+            {"quiz: water", disk("1.7 2.3", six, "-", "-")},
+            {"quiz: book", disk("1.7 2.4", six, "-", "-")},
+            {"quiz: house", disk("1.7 2.5", six, "-", "-")},
+            {"quiz: river", disk("1.7 2.6", six, "-", "-")},
+            {"quiz: money", disk("1.7 3.1", six, "-", "-")},
+            {"dictation: apple misspelt, hint a****", disk("1.7 3.1", six, "-", "-")},
+            {"dictation: apple", disk("1.7 3.2", six, "apple/1", "-")},
             // Given up: counted once more in memory, and never written.
-            {"dictation: water given up", "1.7 3.3 | apple/1 water/1 book/1 house/1 river/1 money/1 | apple/1 | -"},
-            {"dictation: book", "1.7 3.4 | apple/1 water/1 book/1 house/1 river/1 money/1 | apple/1 book/1 | -"},
-            {"dictation: house", "1.7 3.5 | apple/1 water/1 book/1 house/1 river/1 money/1 | apple/1 book/1 house/1 | -"},
-            {"dictation: river", "1.7 3.6 | apple/1 water/1 book/1 house/1 river/1 money/1 | apple/1 book/1 house/1 river/1 | -"},
-            {"dictation: money", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"score page closed", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"next start", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            // The list is due: the study window hands over to the review test.
-            {"study opened", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: heard", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: written", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: heard", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: written", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: heard", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: written", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: heard", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: written", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: heard", "1.7 0.1 | - | apple/1 book/1 house/1 river/1 money/1 | -"},
-            {"review: written", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | -"},
-            {"score page closed", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | -"},
-            {"study opened", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | -"},
-            {"collected garden", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | garden"},
-            {"study closed", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | garden"},
-            {"favourites opened", "1.7 1.1 | - | apple/-1 book/-1 house/-1 river/-1 money/-1 | garden"},
+            {"dictation: water given up", disk("1.7 3.3", six, "apple/1", "-")},
+            {"dictation: book", disk("1.7 3.4", six, "apple/1 book/1", "-")},
+            {"dictation: house", disk("1.7 3.5", six, "apple/1 book/1 house/1", "-")},
+            {"dictation: river", disk("1.7 3.6", six, "apple/1 book/1 house/1 river/1", "-")},
+            {"dictation: money", dayOver},
+            {"score page closed", dayOver},
+            {"next start", dayOver},
+            // The list is due: the study window hands over to the review test, which writes
+            // the counts when the last word is answered.
+            {"study opened", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", disk("1.7 1.1", "-", reviewed, "-")},
+            {"score page closed", disk("1.7 1.1", "-", reviewed, "-")},
+            {"study opened", disk("1.7 1.1", "-", reviewed, "-")},
+            {"collected garden", disk("1.7 1.1", "-", reviewed, "garden")},
+            {"study closed", disk("1.7 1.1", "-", reviewed, "garden")},
+            {"favourites opened", disk("1.7 1.1", "-", reviewed, "garden")},
         };
         Learner learner;
         for (const auto& expected : day) {
@@ -512,10 +526,10 @@ class StudyDayTest : public QObject {
             } catch (const std::exception& e) {
                 QFAIL(e.what());
             }
-            QVERIFY2(step, expected.step);
-            QCOMPARE(QString::fromStdString(*step), QString(expected.step));
+            QVERIFY2(step, expected.step.c_str());
+            QCOMPARE(QString::fromStdString(*step), QString::fromStdString(expected.step));
             QCOMPARE(QString::fromStdString(filesFault()), QString());
-            QCOMPARE(QString::fromStdString(snapshot()), QString(expected.disk));
+            QCOMPARE(QString::fromStdString(snapshot()), QString::fromStdString(expected.disk));
             if (*step == "list imported") checkRegistration();
         }
         // The collected word's five lines, the last one when it was collected.
@@ -540,8 +554,9 @@ class StudyDayTest : public QObject {
                 told << QString::fromStdString(shown.text);
             }
         }
-        QCOMPARE(told, (QStringList{"无法联网，不能下载单词", "网络连接，失败，自定义导入单词会受影响！",
-                                    "添加成功!", "收藏成功"}));
+        QCOMPARE(told,
+                 (QStringList{"无法联网，不能下载单词", "网络连接，失败，自定义导入单词会受影响！",
+                              "添加成功!", "收藏成功"}));
     }
 
     // The program killed at random steps of the same day: every file still reads, and a new
@@ -554,7 +569,8 @@ class StudyDayTest : public QObject {
         const std::string finalCollection = test::readBytes(collectionFilePath(kList));
 
         const QByteArray given = qgetenv("WORDFERN_TEST_SEED");
-        const unsigned seed = given.isEmpty() ? QRandomGenerator::system()->generate() : given.toUInt();
+        const unsigned seed =
+            given.isEmpty() ? QRandomGenerator::system()->generate() : given.toUInt();
         std::mt19937 random(seed);
         const int steps = static_cast<int>(reference.steps.size());
         for (int round = 0; round < 6; ++round) {
@@ -562,12 +578,13 @@ class StudyDayTest : public QObject {
             // over in no time.
             const int killAfter = std::uniform_int_distribution<int>(1, steps - 8)(random);
             const int delayMs = std::uniform_int_distribution<int>(0, 40)(random);
-            const QByteArray where = QString("seed %1, killed %2 ms after step %3 (%4)")
-                                         .arg(seed)
-                                         .arg(delayMs)
-                                         .arg(killAfter)
-                                         .arg(QString::fromStdString(reference.steps[killAfter - 1]))
-                                         .toUtf8();
+            const QByteArray where =
+                QString("seed %1, killed %2 ms after step %3 (%4)")
+                    .arg(seed)
+                    .arg(delayMs)
+                    .arg(killAfter)
+                    .arg(QString::fromStdString(reference.steps[killAfter - 1]))
+                    .toUtf8();
             fs::remove_all(m_home);
             makeProgramFolder(m_home);
 
@@ -575,7 +592,8 @@ class StudyDayTest : public QObject {
             QVERIFY2(!killed.over && killed.error.empty(), where + " " + killed.error.c_str());
             const std::size_t done = killed.steps.size();
             QVERIFY2(done >= 1 && done < reference.steps.size(), where);
-            QVERIFY2(std::equal(killed.steps.begin(), killed.steps.end(), reference.steps.begin()), where);
+            QVERIFY2(std::equal(killed.steps.begin(), killed.steps.end(), reference.steps.begin()),
+                     where);
             QVERIFY2(filesFault().empty(), where + " " + filesFault().c_str());
 
             // The new start goes on from the step in progress or the one before, along the
@@ -586,8 +604,9 @@ class StudyDayTest : public QObject {
             auto along = reference.snapshots.begin() + static_cast<std::ptrdiff_t>(done - 1);
             for (std::size_t i = 1; i < again.snapshots.size(); ++i) {
                 along = std::find(along, reference.snapshots.end(), again.snapshots[i]);
-                QVERIFY2(along != reference.snapshots.end(),
-                         where + " then " + again.steps[i].c_str() + ": " + again.snapshots[i].c_str());
+                QVERIFY2(
+                    along != reference.snapshots.end(),
+                    where + " then " + again.steps[i].c_str() + ": " + again.snapshots[i].c_str());
             }
             QVERIFY2(snapshot() == reference.snapshots.back(), where + " " + snapshot().c_str());
             QVERIFY2(test::readBytes(wordsFilePath(kList, kUser)) == finalWords, where);
