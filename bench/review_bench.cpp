@@ -1,10 +1,11 @@
 // Loading the review test: the recordings found under school/, the words file read and the due
 // words chosen, the first question drawn. A words file of 5,000 entries beside 5,000 recordings
-// in 100 unit folders.
+// in 100 unit folders, and beside 10,000 in 200: the pool grows with every list learned, while
+// the words file is that of one list.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -18,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path makeProgramFolder(int words) {
+// The words file holds words entries; the recordings lie 50 to a unit folder, the first of
+// them those of the words.
+fs::path makeProgramFolder(int words, int recordings) {
     const fs::path home = fs::temp_directory_path() / "wordfern-review-bench";
     fs::remove_all(home);
     fs::create_directories(home);
@@ -26,11 +29,13 @@ fs::path makeProgramFolder(int words) {
     wf::writeSetting("u", "class", "L");
     wf::writeSetting("u", "study", "0.1");
     wf::WordDocument document("L");
-    for (int i = 0; i < words; ++i) {
+    for (int i = 0; i < recordings; ++i) {
         const int unit = i / 50 + 1;
         fs::create_directories(wf::unitFolder("L", unit));
-        const fs::path recording = wf::recordingPath("L", unit, i % 50 + 1);
-        std::ofstream(recording, std::ios::binary) << "ID3";
+        std::ofstream(wf::recordingPath("L", unit, i % 50 + 1), std::ios::binary) << "ID3";
+    }
+    for (int i = 0; i < words; ++i) {
+        const fs::path recording = wf::recordingPath("L", i / 50 + 1, i % 50 + 1);
         wf::WordEntry w;
         w.en = "word" + std::to_string(i);
         w.ch = "词义" + std::to_string(i);
@@ -41,12 +46,14 @@ fs::path makeProgramFolder(int words) {
         document.appendStudyEntry(w, {2026, 1, 1 + i % 28, 8, i % 60, i % 60});
     }
     fs::create_directories(wf::wordsFilePath("L", "u").parent_path());
-    if (!document.save(wf::wordsFilePath("L", "u"))) std::fprintf(stderr, "words file not written\n");
+    if (!document.save(wf::wordsFilePath("L", "u")))
+        std::fprintf(stderr, "words file not written\n");
     return home;
 }
 
 void BM_LoadReviewTest(benchmark::State& state) {
-    const fs::path home = makeProgramFolder(static_cast<int>(state.range(0)));
+    const fs::path home =
+        makeProgramFolder(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     wf::RecordingNotifier notifier;
     std::mt19937 random(1);
     for (auto _ : state) {
@@ -60,6 +67,10 @@ void BM_LoadReviewTest(benchmark::State& state) {
     }
     fs::remove_all(home);
 }
-BENCHMARK(BM_LoadReviewTest)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadReviewTest)
+    ->ArgNames({"words", "recordings"})
+    ->Args({5000, 5000})
+    ->Args({5000, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
