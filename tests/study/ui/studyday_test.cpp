@@ -573,6 +573,7 @@ class StudyDayTest : public QObject {
             given.isEmpty() ? QRandomGenerator::system()->generate() : given.toUInt();
         std::mt19937 random(seed);
         const int steps = static_cast<int>(reference.steps.size());
+        int kills = 0;
         for (int round = 0; round < 6; ++round) {
             // Within a step or two of the one reported, and before the last steps, which are
             // over in no time.
@@ -589,7 +590,9 @@ class StudyDayTest : public QObject {
             makeProgramFolder(m_home);
 
             const ChildRun killed = runChild(m_home, killAfter, delayMs);
-            QVERIFY2(!killed.over && killed.error.empty(), where + " " + killed.error.c_str());
+            QVERIFY2(killed.error.empty(), where + " " + killed.error.c_str());
+            if (killed.over) continue;  // a fast machine ended the day before the kill came
+            ++kills;
             const std::size_t done = killed.steps.size();
             QVERIFY2(done >= 1 && done < reference.steps.size(), where);
             QVERIFY2(std::equal(killed.steps.begin(), killed.steps.end(), reference.steps.begin()),
@@ -612,6 +615,7 @@ class StudyDayTest : public QObject {
             QVERIFY2(test::readBytes(wordsFilePath(kList, kUser)) == finalWords, where);
             QVERIFY2(test::readBytes(collectionFilePath(kList)) == finalCollection, where);
         }
+        QVERIFY2(kills > 0, qPrintable(QString("seed %1: no kill came in time").arg(seed)));
     }
 
   private:
