@@ -25,8 +25,11 @@ extern char** environ;
 
 namespace {
 
+bool g_workFolderMade = false;
+
 std::filesystem::path workFolder() {
     static std::filesystem::path folder = [] {
+        g_workFolderMade = true;
         auto dir = std::filesystem::temp_directory_path() /
                    ("wordfern-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "home");
@@ -149,4 +152,14 @@ BENCHMARK(BM_WordfernDailySentenceKept)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_workFolderMade) {
+        std::error_code ignored;
+        std::filesystem::remove_all(workFolder(), ignored);
+    }
+    return 0;
+}

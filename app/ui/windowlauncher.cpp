@@ -78,7 +78,7 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Registration: {
             RegistrationWindow::Services services;
             services.dialogs = &m_dialogs;
-            services.checkOnline = CheckOnline;
+            services.checkOnline = checkOnlineStoppable;
             services.engine = &sharedDownloadEngine();
             services.lookups = registrationLookups();
             services.keepWorker = [this](std::jthread worker) { keepWorker(std::move(worker)); };

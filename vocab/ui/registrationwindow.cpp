@@ -70,8 +70,9 @@ RegistrationWindow::RegistrationWindow(Services services, QWidget* parent)
     // lists that need none.
     QPointer<RegistrationWindow> self(this);
     auto check = m_services.checkOnline;
-    m_probe = std::jthread([self, check] {
-        bool online = check && check();
+    // Stoppable: the program's end must not wait for a dead network.
+    m_probe = std::jthread([self, check](std::stop_token stop) {
+        bool online = check && check(stop);
         onWindowThread(self, [online](RegistrationWindow* w) { w->onConnectionChecked(online); });
     });
 }
@@ -231,8 +232,10 @@ void RegistrationWindow::startWorker(
         events.progress = [self](int done, int total) {
             onWindowThread(self, [done, total](RegistrationWindow* w) { w->showProgress(done, total); });
         };
+        std::function<bool()> isOnline;
+        if (checkOnline) isOnline = [checkOnline, stop] { return checkOnline(stop); };
         RegistrationContext context{dialogs, userName, dailyWords, events, stop,
-                                    downloadRunning.get(), checkOnline};
+                                    downloadRunning.get(), isOnline};
         RegistrationOutcome outcome = work(context);
         downloadRunning->store(false);
         running->store(false);

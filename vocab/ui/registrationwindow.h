@@ -32,7 +32,7 @@ class RegistrationWindow : public QWidget {
   public:
     struct Services {
         Dialogs* dialogs = nullptr;
-        std::function<bool()> checkOnline;  // the connectivity check of the opening
+        std::function<bool(std::stop_token)> checkOnline;  // the connectivity check of the opening
         DownloadEngine* engine = nullptr;   // the recordings of built-in lists; may be absent
         WordLookups lookups;
         // Takes over a worker that outlives the window (the registration goes on after the

@@ -38,7 +38,7 @@ class RegistrationWindowTest : public QObject {
     RegistrationWindow* open() {
         RegistrationWindow::Services services;
         services.dialogs = &m_dialogs;
-        services.checkOnline = [this] { return m_online; };
+        services.checkOnline = [this](std::stop_token) { return m_online; };
         services.keepWorker = [this](std::jthread worker) { m_kept.push_back(std::move(worker)); };
         services.windowGone = [this] { ++m_mainWindowsLoaded; };
         m_window = new RegistrationWindow(std::move(services));

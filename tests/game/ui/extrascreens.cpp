@@ -1,0 +1,119 @@
+// Pictures of the word-chain game after a few rounds and of the updater's window, for
+// scripts/screenshot-extras: extra_screens OUT_FOLDER writes word-chain.png and update.png.
+// The game plays offline over the shipped library and dictionary of the source tree.
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <cstdio>
+#include <set>
+
+#include "app/programfolder.h"
+#include "game/ui/wordchainwindow.h"
+#include "online/localdictionary.h"
+#include "online/texthelpers.h"
+#include "platform/notifier.h"
+#include "tests/support/fakedialogs.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/testsupport.h"
+#include "updater/ui/updatewindow.h"
+#include "vocab/referencedata.h"
+
+namespace {
+
+void settle(const std::function<bool()>& ready) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready() && timer.elapsed() < 10000) QTest::qWait(20);
+    QTest::qWait(200);
+}
+
+bool save(QWidget* window, const std::filesystem::path& file) {
+    const bool ok = window->grab().save(QString::fromStdString(file.string()));
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", file.string().c_str());
+    return ok;
+}
+
+bool wordChain(const std::filesystem::path& out) {
+    wf::setProgramFolder(WF_SOURCE_DIR);
+    wf::test::FakeDialogs dialogs;
+    wf::WordChainMemory memory;
+    wf::WordChainServices services = wf::WordChainServices::program();
+    auto offline = std::make_shared<wf::LocalDictionary>();
+    services.dictionary = [offline](std::string& word, std::stop_token) {
+        wf::LookupContext context;
+        context.editText = word;
+        return wf::LineOfText(wf::TidyLines(offline->lookup(word, context)), 1);
+    };
+    services.random = std::make_shared<wf::SystemRandom>(11);
+    services.wait = [](int, std::stop_token) {};
+    wf::StderrNotifier notifier;
+    const wf::WordList library = wf::loadMixedLibrary(notifier);
+
+    auto* window = new wf::WordChainWindow(dialogs, memory, services);
+    window->show();
+    auto* rounds = window->findChild<QComboBox*>("组合框1");
+    auto* box = window->findChild<QLineEdit*>("编辑框1");
+    auto* list = window->findChild<QListWidget*>("列表框1");
+    rounds->setCurrentIndex(1);
+    QTest::keyClick(rounds, Qt::Key_Return);
+    settle([&] { return !window->busy(); });
+    std::set<std::string> tried;
+    for (int round = 0; round < 4; ++round) {
+        const int before = list->count();
+        // The system's last word is the list's last line; the user answers from the library.
+        std::string last = list->count() ? list->item(list->count() - 1)->text().toStdString()
+                                         : std::string("e---");
+        char letter = last.substr(0, last.find("---")).back();
+        for (const wf::WordEntry& word : library) {
+            if (word.en.size() < 4 || word.en.front() != letter || tried.contains(word.en)) continue;
+            tried.insert(word.en);
+            box->setText(QString::fromStdString(word.en));
+            QTest::keyClick(box, Qt::Key_Return);
+            settle([&] { return !window->busy(); });
+            if (list->count() > before) break;
+        }
+    }
+    settle([] { return true; });
+    bool ok = save(window, out / "word-chain.png");
+    delete window;
+    return ok;
+}
+
+bool updater(const std::filesystem::path& out) {
+    const std::filesystem::path home = wf::test::makeTempDir("wordfern-update-screens-");
+    wf::setProgramFolder(home);
+    wf::test::LoopbackServer server;
+    server.on("/thread", wf::test::Reply{200, "<div>1楼 Kestrel Wordfern 2.7 发布 本帖</div>"
+                                              "<p><a href=\"" + server.url("/english.zip") +
+                                              "\">下载</a></p>"});
+    std::filesystem::create_directories(home / "data");
+    wf::test::writeGb(home / "data" / "services.ini",
+                      "[forum]\r\naddress=" + server.url("/thread") + "\r\n");
+    wf::test::writeBytes(home / "wordfern", "#!/bin/sh\necho 'wordfern 2.6.0.0'\n");
+    std::filesystem::permissions(home / "wordfern", std::filesystem::perms::owner_all);
+    wf::test::FakeDialogs dialogs;
+    dialogs.answerAsk(wf::DialogButton::Yes);
+    wf::UpdateWindow window(dialogs, home, home / "wordfern");
+    window.startCheck(wf::UpdaterMode::Update);
+    settle([&] { return window.isVisible(); });
+    bool ok = save(&window, out / "update.png");
+    std::filesystem::remove_all(home);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: extra_screens OUT_FOLDER\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    bool ok = wordChain(out);
+    ok = updater(out) && ok;
+    return ok ? 0 : 1;
+}
