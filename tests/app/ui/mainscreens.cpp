@@ -15,28 +15,11 @@
 #include "app/ui/windowlauncher.h"
 #include "online/dailysentence.h"
 #include "platform/profile.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/dailypages.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
-
-namespace {
-
-bool settle(const std::function<bool()>& ready) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready() && timer.elapsed() < 10000) QTest::qWait(20);
-    QTest::qWait(300);
-    return ready();
-}
-
-bool save(QWidget* window, const std::filesystem::path& file) {
-    const bool ok = window->grab().save(QString::fromStdString(file.string()));
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", file.string().c_str());
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -75,15 +58,15 @@ int main(int argc, char** argv) {
     auto* articles = window->findChild<QTreeWidget*>("超级列表框2");
     auto* sentence = window->findChild<QLabel*>("标签_每日一句");
     const QString design = sentence->text();
-    bool ok = settle([&] { return sources->isEnabled() && sentence->text() != design; });
+    bool ok = wf::test::settle([&] { return sources->isEnabled() && sentence->text() != design; });
 
     const int listFrom[] = {0, 1};
     const char* names[] = {"main-kekenet.png", "main-iciba.png"};
     for (int i = 0; i < 2; ++i) {
         sources->setCurrentIndex(listFrom[i]);
         window->openSource();
-        ok = settle([&] { return articles->topLevelItemCount() > 1; }) && ok;
-        ok = save(window, out / names[i]) && ok;
+        ok = wf::test::settle([&] { return articles->topLevelItemCount() > 1; }) && ok;
+        ok = wf::test::saveScreenshot(window, out / names[i]) && ok;
     }
     delete window;
     std::error_code ec;

@@ -15,6 +15,7 @@
 #include "online/localdictionary.h"
 #include "online/texthelpers.h"
 #include "platform/notifier.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
@@ -22,19 +23,6 @@
 #include "vocab/referencedata.h"
 
 namespace {
-
-void settle(const std::function<bool()>& ready) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready() && timer.elapsed() < 10000) QTest::qWait(20);
-    QTest::qWait(200);
-}
-
-bool save(QWidget* window, const std::filesystem::path& file) {
-    const bool ok = window->grab().save(QString::fromStdString(file.string()));
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", file.string().c_str());
-    return ok;
-}
 
 bool wordChain(const std::filesystem::path& out) {
     wf::setProgramFolder(WF_SOURCE_DIR);
@@ -59,7 +47,7 @@ bool wordChain(const std::filesystem::path& out) {
     auto* list = window->findChild<QListWidget*>("列表框1");
     rounds->setCurrentIndex(1);
     QTest::keyClick(rounds, Qt::Key_Return);
-    settle([&] { return !window->busy(); });
+    wf::test::settle([&] { return !window->busy(); });
     std::set<std::string> tried;
     for (int round = 0; round < 4; ++round) {
         const int before = list->count();
@@ -72,12 +60,12 @@ bool wordChain(const std::filesystem::path& out) {
             tried.insert(word.en);
             box->setText(QString::fromStdString(word.en));
             QTest::keyClick(box, Qt::Key_Return);
-            settle([&] { return !window->busy(); });
+            wf::test::settle([&] { return !window->busy(); });
             if (list->count() > before) break;
         }
     }
-    settle([] { return true; });
-    bool ok = save(window, out / "word-chain.png");
+    wf::test::settle([] { return true; });
+    bool ok = wf::test::saveScreenshot(window, out / "word-chain.png");
     delete window;
     return ok;
 }
@@ -98,8 +86,8 @@ bool updater(const std::filesystem::path& out) {
     dialogs.answerAsk(wf::DialogButton::Yes);
     wf::UpdateWindow window(dialogs, home, home / "wordfern");
     window.startCheck(wf::UpdaterMode::Update);
-    settle([&] { return window.isVisible(); });
-    bool ok = save(&window, out / "update.png");
+    wf::test::settle([&] { return window.isVisible(); });
+    bool ok = wf::test::saveScreenshot(&window, out / "update.png");
     std::filesystem::remove_all(home);
     return ok;
 }

@@ -162,15 +162,8 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!pool->isVisible());
         QCOMPARE(pool->count(), 5);
         QCOMPARE(pool->item(4)->text(), QString::fromStdString(recordingPath("L", 1, 1).string()));
-        for (QWidget* widget : w->findChildren<QWidget*>()) {
-            if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(widget) &&
-                !qobject_cast<QGroupBox*>(widget)) {
-                continue;
-            }
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-            QVERIFY2(face && !face->text(QAccessible::Name).isEmpty(),
-                     qPrintable(widget->objectName()));
-        }
+        const QStringList unnamed = test::unnamedControls(w);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         QVERIFY(control<QPushButton>(w, "按钮_Next")->focusPolicy() & Qt::TabFocus);
         QCOMPARE(control<QPushButton>(w, "按钮_finish")->text(), QString("完成"));
 

@@ -21,28 +21,12 @@
 #include "study/ui/scorepage.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/testsupport.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
-
-namespace {
-
-void settle(const std::function<bool()>& ready = [] { return true; }) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready() && timer.elapsed() < 5000) QTest::qWait(20);
-    QTest::qWait(300);
-}
-
-bool save(QWidget* window, const std::filesystem::path& file) {
-    const bool ok = window->grab().save(QString::fromStdString(file.string()));
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", file.string().c_str());
-    return ok;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -87,24 +71,24 @@ int main(int argc, char** argv) {
     study->show();
     study->start();
     auto* list = study->findChild<QListWidget*>("超级列表框1");
-    settle([&] { return list->count() > 4; });
-    ok = save(study, out / "new-word.png") && ok;
+    wf::test::settle([&] { return list->count() > 4; });
+    ok = wf::test::saveScreenshot(study, out / "new-word.png") && ok;
 
     study->next();
     auto* box = study->findChild<QTextEdit*>("超级编辑框1");
-    settle();
-    ok = save(study, out / "exercise.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(study, out / "exercise.png") && ok;
     box->clear();
     QTest::keyClicks(box, "I like apple, pears and plums.");
 
     study->next();
-    settle([&] { return box->toPlainText().contains("主语"); });
-    ok = save(study, out / "analysis.png") && ok;
+    wf::test::settle([&] { return box->toPlainText().contains("主语"); });
+    ok = wf::test::saveScreenshot(study, out / "analysis.png") && ok;
 
     auto* voices = new wf::VoiceWindow(*services->voices);
     voices->show();
-    settle();
-    ok = save(voices, out / "voice.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(voices, out / "voice.png") && ok;
 
     delete voices;
     study->waitForWorkers();
@@ -123,8 +107,8 @@ int main(int argc, char** argv) {
     auto* quiz = new wf::StudyWindow(*services, dialogs);
     quiz->show();
     quiz->start();
-    settle();
-    ok = save(quiz, out / "quiz.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(quiz, out / "quiz.png") && ok;
     delete quiz;
 
     wf::writeSetting("小明", "study", "3.1");
@@ -132,8 +116,8 @@ int main(int argc, char** argv) {
     dictation->show();
     dictation->start();
     dictation->checkDictation("aplpe");
-    settle();
-    ok = save(dictation, out / "dictation-hint.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(dictation, out / "dictation-hint.png") && ok;
     delete dictation;
 
     wf::collectWord("四级词汇", apple, wf::LocalTime{2026, 3, 5, 14, 0, 0}, dialogs);
@@ -144,8 +128,8 @@ int main(int argc, char** argv) {
     tree->expandAll();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     QTest::keyClick(tree, Qt::Key_Return);
-    settle();
-    ok = save(favourites, out / "favourites.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(favourites, out / "favourites.png") && ok;
     delete favourites;
 
     // The review test over a words file of five words with their recordings, then its score.
@@ -168,8 +152,8 @@ int main(int argc, char** argv) {
     QObject::connect(review, &wf::ReviewWindow::finished, [&](const QString& text) { score = text; });
     review->show();
     review->start();
-    settle([&] { return review->loaded(); });
-    ok = save(review, out / "review-listening.png") && ok;
+    wf::test::settle([&] { return review->loaded(); });
+    ok = wf::test::saveScreenshot(review, out / "review-listening.png") && ok;
     auto* answerBox = review->findChild<QTextEdit*>("超级编辑框");
     auto answer = [&](const QString& text) {
         answerBox->setPlainText(text);
@@ -177,8 +161,8 @@ int main(int argc, char** argv) {
     };
     answer("b");
     answerBox->setPlainText("aple");
-    settle();
-    ok = save(review, out / "review-writing.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(review, out / "review-writing.png") && ok;
     while (score.isEmpty()) {
         const wf::ReviewQuestion& q = review->test().question();
         answer(q.type == wf::QuestionType::Writing
@@ -187,13 +171,13 @@ int main(int argc, char** argv) {
     }
     auto* page = new wf::ScorePage(score.toStdString());
     page->show();
-    settle();
-    ok = save(page, out / "score.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(page, out / "score.png") && ok;
     delete page;
     auto* cycle = new wf::ScorePage("嗨！尽然完成了 20个单词的学习。别忘了来复习哦！");
     cycle->show();
-    settle();
-    ok = save(cycle, out / "score-cycle.png") && ok;
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(cycle, out / "score-cycle.png") && ok;
     delete cycle;
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

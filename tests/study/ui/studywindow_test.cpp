@@ -26,6 +26,7 @@
 #include "study/ui/listeningplaylisttimer.h"
 #include "platform/qt/mediaplayercontrol.h"
 #include "tests/support/fakedialogs.h"
+#include "tests/support/windows.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
@@ -394,15 +395,8 @@ class StudyWindowTest : public QObject {
     void everyActionHasAKeyAndEveryControlAName() {
         prepare({word("apple", "苹果", kBlock), word("pear", "梨")}, 5);
         open();
-        for (QWidget* widget : m_window->findChildren<QWidget*>()) {
-            if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(widget) &&
-                !qobject_cast<QGroupBox*>(widget)) {
-                continue;
-            }
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-            QVERIFY2(face && !face->text(QAccessible::Name).isEmpty(),
-                     qPrintable(widget->objectName()));
-        }
+        const QStringList unnamed = test::unnamedControls(m_window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         QCOMPARE(skipButton()->text(), QString("跳过(&J)"));
         QCOMPARE(control<QPushButton>("按钮_收藏")->text(), QString("收藏(&A)"));
         QCOMPARE(control<QPushButton>("按钮_标记")->text(), QString("+1(&D)"));
