@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -116,6 +117,22 @@ std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder,
         }
     }
     return found ? *found : exact;
+}
+
+std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
+                                                      std::string_view extension) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (equalsIgnoringCase(it->path().extension().string(), extension) &&
+            it->is_regular_file(ec)) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::optional<std::filesystem::path> keepUnreadableFile(const std::filesystem::path& path,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wf {
 
@@ -27,6 +28,12 @@ bool isReadOnlyFile(const std::filesystem::path& path);
 // folder / name, or the entry of folder whose name differs from name only in ASCII letter case
 // when there is no exact one (names of files and folders compare as sc.ini's names do).
 std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder, std::string_view name);
+
+// Every regular file under folder and its subfolders whose extension (".mp3") matches in any
+// letter case, sorted so that the order is the same on every file system; unreadable folders
+// are passed over.
+std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
+                                                      std::string_view extension);
 
 // Keeps an unreadable file beside its path as NAME.unreadable-TIMESTAMP (renamed, not copied)
 // and returns the new path, or nothing when it could not be moved.

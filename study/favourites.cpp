@@ -1,24 +1,14 @@
 #include "study/favourites.h"
 
+#include "platform/fileio.h"
+
 #include <algorithm>
 #include <system_error>
 
 namespace wf {
 
 std::vector<std::filesystem::path> collectionFiles(const std::filesystem::path& folder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        std::string ext = path.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (ext == ".xml" && it->is_regular_file(ec)) files.push_back(path);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return filesWithExtension(folder, ".xml");
 }
 
 Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notifier& notifier) {

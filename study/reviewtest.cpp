@@ -5,15 +5,10 @@
 #include <system_error>
 
 #include "app/programfolder.h"
+#include "platform/fileio.h"
 
 namespace wf {
 namespace {
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // The first character's code: a UTF-8 sequence decoded, a stray byte taken as it is.
 long firstCharacterCode(std::string_view text) {
@@ -37,17 +32,9 @@ std::string normalPath(const std::string& path) {
 
 std::vector<std::string> findRecordings(const std::filesystem::path& folder) {
     std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::skip_permission_denied, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (lowerCase(path.extension().string()) == ".mp3" && it->is_regular_file(ec)) {
-            files.push_back(path.string());
-        }
+    for (const std::filesystem::path& path : filesWithExtension(folder, ".mp3")) {
+        files.push_back(path.string());
     }
-    // Directory order differs between file systems; the draws should not.
-    std::sort(files.begin(), files.end());
     return files;
 }
 
