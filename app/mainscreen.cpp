@@ -1,8 +1,9 @@
 #include "app/mainscreen.h"
 
-#include "app/folderguard.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/folderguard.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
+#include "study/progress.h"
 #include "platform/profile.h"
 
 namespace wf {

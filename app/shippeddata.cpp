@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "home/programfolder.h"
 #include "platform/digest.h"
 #include "platform/fileio.h"
 #include "platform/notifier.h"
@@ -46,11 +47,11 @@ bool isShippablePath(std::string_view path) {
     for (std::string_view part : parts) {
         if (part.empty() || part == "." || part == "..") return false;
     }
-    if (parts.size() == 1) return !equalsIgnoringCase(parts[0], "sc.ini");
-    return parts[0] == "data" && !(parts.size() == 2 && parts[1] == kManifestName);
+    if (parts.size() == 1) return !equalsIgnoringCase(parts[0], kSettingsFileName);
+    return parts[0] == kDataFolderName && !(parts.size() == 2 && parts[1] == kManifestName);
 }
 
-constexpr std::string_view kDataPrefix = "data/";
+const std::string kDataPrefix = std::string(kDataFolderName) + "/";
 
 fs::path inFolder(const fs::path& folder, std::string_view relative) {
     return folder / fs::path(std::string(relative));
@@ -96,7 +97,7 @@ std::vector<std::filesystem::path> shippedDataFolders(
 bool installShippedData(const std::filesystem::path& programFolder,
                         const std::vector<std::filesystem::path>& sources) {
     std::error_code ec;
-    const fs::path target = programFolder / "data";
+    const fs::path target = dataFolder(programFolder);
     if (fs::is_directory(target, ec)) return true;
     for (const fs::path& source : sources) {
         if (!fs::is_directory(source, ec)) continue;
@@ -186,7 +187,7 @@ ShippedFilesUpdate updateShippedFiles(const std::filesystem::path& programFolder
                                       Notifier& notifier) {
     ShippedFilesUpdate update;
     std::error_code ec;
-    const fs::path folderData = programFolder / "data";
+    const fs::path folderData = dataFolder(programFolder);
     fs::path source;
     for (const fs::path& candidate : dataSources) {
         if (fs::is_directory(candidate, ec) && !fs::equivalent(candidate, folderData, ec)) {
@@ -268,7 +269,7 @@ ShippedFilesUpdate updateShippedFiles(const std::filesystem::path& programFolder
     }
     // Stamped only when complete, so a write that failed is tried again at the next start.
     if (!complete || !writeFileAtomically(folderData / kManifestName, *shippedText)) {
-        if (complete) update.failed.push_back("data/" + std::string(kManifestName));
+        if (complete) update.failed.push_back(std::string(kDataFolderName) + "/" + std::string(kManifestName));
         return update;
     }
     // Told once: the folder now carries the new stamp.

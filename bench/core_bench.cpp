@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <random>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "app/shippeddata.h"
 #include "platform/codec.h"
 #include "platform/fileio.h"

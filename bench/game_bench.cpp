@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "game/wordchain.h"
 #include "platform/notifier.h"
 #include "vocab/referencedata.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "downloads/downloadengine.h"
 #include "downloads/taskrecords.h"
 #include "platform/codec.h"

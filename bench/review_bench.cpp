@@ -9,8 +9,8 @@
 #include <fstream>
 #include <random>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "study/reviewtest.h"
 #include "study/studycycle.h"
 #include "vocab/vocabtree.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "platform/audio/gstreamer.h"
 #include "platform/audio/mediaplayer.h"
 #include "platform/clock.h"

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 
 namespace wf {
 namespace {

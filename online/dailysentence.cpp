@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "online/regexobject.h"
 #include "online/scriptobject.h"
 #include "online/webpageaccess.h"
@@ -120,7 +120,7 @@ std::string dailySentenceLabel(std::string_view answer) {
 }
 
 std::filesystem::path dailyCacheFolder() {
-    return programFolder() / "temp" / "daily";
+    return tempFolder() / "daily";
 }
 
 std::filesystem::path dailyRecordingPath(const std::filesystem::path& cacheFolder,

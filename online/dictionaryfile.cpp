@@ -4,7 +4,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 
 namespace wf {
@@ -52,7 +52,7 @@ std::shared_ptr<const DictionaryFile> DictionaryFile::shared() {
     static std::mutex mutex;
     static std::filesystem::path loadedFrom;
     static std::shared_ptr<const DictionaryFile> loaded;
-    std::filesystem::path path = programFolder() / "data" / "dictionary.dat";
+    std::filesystem::path path = dataFile("dictionary.dat");
     std::lock_guard lock(mutex);
     if (loaded && loadedFrom == path) return loaded;
     std::optional<DictionaryFile> file = load(path);

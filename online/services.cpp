@@ -1,12 +1,12 @@
 #include "online/services.h"
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/profile.h"
 
 namespace wf {
 
 std::filesystem::path servicesFile() {
-    return programFolder() / "data" / "services.ini";
+    return dataFile("services.ini");
 }
 
 std::string serviceValue(std::string_view service, std::string_view key) {

@@ -4,7 +4,7 @@
 
 #include <condition_variable>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 #include "speech/include/kvtts.h"
 

@@ -17,7 +17,7 @@ ReviewSession::ReviewSession(std::string section, Notifier& notifier)
 
 bool ReviewSession::open() {
     m_progress = loadListProgress(m_section);
-    m_openedInReview = m_progress.phase == static_cast<std::int32_t>(Phase::Review);
+    m_openedInReview = m_progress.phase == Phase::Review;
     m_words.clear();
     m_positions.clear();
     m_document.reset();
@@ -48,7 +48,7 @@ bool ReviewSession::open() {
 
     if (!unreadable) m_notifier.notify(kNoReviewMessage, Icon::Information);
     if (m_openedInReview) {
-        m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
+        leaveReviewStage(m_progress);
         saveListProgress(m_section, m_progress);
     }
     m_document.reset();
@@ -78,7 +78,7 @@ bool ReviewSession::finish() {
         return false;
     }
     if (m_openedInReview) {
-        m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
+        leaveReviewStage(m_progress);
         saveListProgress(m_section, m_progress);
     }
     return true;

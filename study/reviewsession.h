@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.h"
+#include "home/settings.h"
+#include "study/progress.h"
 #include "platform/notifier.h"
 #include "vocab/wordfile.h"
 

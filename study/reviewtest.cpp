@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/fileio.h"
 
 namespace wf {
@@ -73,7 +73,7 @@ ReviewTest::ReviewTest(std::string section, Notifier& notifier, std::mt19937& ra
     : m_session(std::move(section), notifier), m_notifier(notifier), m_random(random) {}
 
 ReviewTest::Load ReviewTest::load() {
-    m_pool = findRecordings(programFolder() / "school");
+    m_pool = findRecordings(schoolFolder());
     if (m_pool.size() < kMinimumRecordings) {
         m_notifier.notify(kTooFewRecordingsMessage, Icon::Warning);
         return Load::TooFewRecordings;
@@ -123,7 +123,7 @@ void ReviewTest::nextQuestion() {
     }
     m_pool.push_back(word->mp3);
 
-    const std::filesystem::path letters = programFolder() / "data" / "word";
+    const std::filesystem::path letters = dataFolder() / "word";
     for (int i = 1; i <= kListeningSlots; ++i) {
         m_question.playlist.push_back((letters / (std::to_string(64 + i) + ".mp3")).string());
         m_question.playlist.push_back(slots[static_cast<std::size_t>(i - 1)]);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/audio/gstreamer.h"
 #include "platform/process.h"
 #include "study/kvttslibrary.h"

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/fileio.h"
 #include "vocab/vocabtree.h"
 
@@ -38,7 +38,7 @@ StudyCycle::Step StudyCycle::start() {
     m_progress = loadListProgress(m_section);
     if (!isSafeListName(m_progress.className) || !isSafeName(m_section)) {
         m_notifier.notify("这个用户的词库名称无效，无法学习：" + m_progress.className, Icon::Error);
-        return Step::Refused;
+        return Step::ListRefused;
     }
     switch (phase()) {
         case Phase::Review:
@@ -55,16 +55,15 @@ StudyCycle::Step StudyCycle::start() {
         }
     }
     // A stage number that no stage has: start the day's learning afresh.
-    m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
+    m_progress.phase = Phase::Learn;
     m_progress.counter = 1;
     save();
     return enterLearn();
 }
 
 StudyCycle::Step StudyCycle::leaveReview() {
-    if (phase() != Phase::Review) return Step::Refused;
-    m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
-    m_progress.counter = 1;
+    if (phase() != Phase::Review) return Step::WrongPhase;
+    leaveReviewStage(m_progress);
     save();
     return enterLearn();
 }
@@ -76,7 +75,7 @@ StudyCycle::Step StudyCycle::enterLearn() {
             if (auto kept = keptUnreadableUnit(m_progress.className, m_progress.unit)) {
                 return unitUnreadable(kept->filename().string());
             }
-            m_progress.phase = static_cast<std::int32_t>(Phase::Review);
+            m_progress.phase = Phase::Review;
             m_progress.position = 1;
             save();
             m_notifier.notify(m_progress.className + "  的单词都背完了", Icon::Information);
@@ -102,7 +101,7 @@ StudyCycle::Step StudyCycle::enterLearn() {
 }
 
 StudyCycle::Step StudyCycle::enterStudyFileStage(Phase stage) {
-    m_progress.phase = static_cast<std::int32_t>(stage);
+    m_progress.phase = stage;
     std::error_code ec;
     if (stage == Phase::Dictation &&
         !std::filesystem::exists(studyFilePath(m_progress.className, m_section), ec) && !ec) {
@@ -116,7 +115,7 @@ StudyCycle::Step StudyCycle::enterStudyFileStage(Phase stage) {
     m_words = std::move(studied);
     if (m_words.empty()) {
         // Nothing was learned (or the study file is gone): learning goes on where it stands.
-        m_progress.phase = static_cast<std::int32_t>(Phase::Learn);
+        m_progress.phase = Phase::Learn;
         m_progress.counter = 1;
         save();
         return enterLearn();
@@ -180,7 +179,7 @@ StudyCycle::Step StudyCycle::countWordAlreadyWritten() {
 }
 
 StudyCycle::Step StudyCycle::advance() {
-    if (phase() != Phase::Learn) return Step::Refused;
+    if (phase() != Phase::Learn) return Step::WrongPhase;
     if (m_progress.counter > effectiveDailyWords()) {
         // The day's words are learned. Learning resumes after the last of them next time.
         m_progress.counter = 1;
@@ -189,7 +188,7 @@ StudyCycle::Step StudyCycle::advance() {
             m_progress.unit += 1;
             m_progress.position = 1;
         }
-        m_progress.phase = static_cast<std::int32_t>(Phase::Quiz);
+        m_progress.phase = Phase::Quiz;
         save();
         return enterStudyFileStage(Phase::Quiz);
     }
@@ -203,11 +202,11 @@ StudyCycle::Step StudyCycle::advance() {
 }
 
 StudyCycle::Step StudyCycle::quizCorrect() {
-    if (phase() != Phase::Quiz) return Step::Refused;
+    if (phase() != Phase::Quiz) return Step::WrongPhase;
     m_progress.counter += 1;
     if (m_progress.counter > static_cast<int>(m_words.size())) {
         m_progress.counter = 1;
-        m_progress.phase = static_cast<std::int32_t>(Phase::Dictation);
+        m_progress.phase = Phase::Dictation;
         save();
         return enterStudyFileStage(Phase::Dictation);
     }
@@ -216,7 +215,7 @@ StudyCycle::Step StudyCycle::quizCorrect() {
 }
 
 StudyCycle::Step StudyCycle::dictationCorrect() {
-    if (phase() != Phase::Dictation) return Step::Refused;
+    if (phase() != Phase::Dictation) return Step::WrongPhase;
     if (const WordEntry* word = currentWord()) {
         // The study file is deleted at the end of the cycle: a word that did not reach the words
         // file keeps the cycle on it, so that nothing is lost.
@@ -232,7 +231,7 @@ StudyCycle::Step StudyCycle::dictationCorrect() {
 }
 
 StudyCycle::Step StudyCycle::dictationGiveUp() {
-    if (phase() != Phase::Dictation) return Step::Refused;
+    if (phase() != Phase::Dictation) return Step::WrongPhase;
     markWord(m_progress.counter);
     m_progress.counter += 1;
     if (m_progress.counter > static_cast<int>(m_words.size())) return finishCycle();
@@ -252,7 +251,7 @@ StudyCycle::Step StudyCycle::unitUnreadable(const std::string& keptAs) {
 StudyCycle::Step StudyCycle::finishCycle() {
     std::error_code ec;
     std::filesystem::remove(studyFilePath(m_progress.className, m_section), ec);
-    m_progress.phase = static_cast<std::int32_t>(Phase::Review);
+    m_progress.phase = Phase::Review;
     m_progress.counter = 1;
     save();
     return Step::CycleFinished;

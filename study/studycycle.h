@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "home/settings.h"
+#include "study/progress.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
 #include "vocab/wordfile.h"
 
 namespace wf {
-
-enum class Phase : std::int32_t { Review = 0, Learn = 1, Quiz = 2, Dictation = 3 };
 
 // school/<className>/unit/<section>-study.xml and -words.xml
 std::filesystem::path studyFilePath(std::string_view className, std::string_view section);
@@ -30,7 +29,8 @@ class StudyCycle {
         EndOfList,       // Learn found no further unit; Skip and Next stay disabled
         UnitUnreadable,  // Learn's unit cannot be read; progress stays, Skip and Next stay disabled
         CycleFinished,   // the score page with finishMessage()
-        Refused,         // the list cannot be studied (unsafe names); the user was told
+        ListRefused,     // the list cannot be studied (unsafe names); the user was told
+        WrongPhase,      // the action belongs to another stage; nothing changed
     };
 
     StudyCycle(std::string section, const Clock& clock, Notifier& notifier);
@@ -59,7 +59,7 @@ class StudyCycle {
     bool setWordSentence(int index, std::string sentence);
 
     const ListProgress& progress() const { return m_progress; }
-    Phase phase() const { return static_cast<Phase>(m_progress.phase); }
+    Phase phase() const { return m_progress.phase; }
     const WordList& words() const { return m_words; }
     const std::string& section() const { return m_section; }
     // The word the current stage is at, or nullptr.

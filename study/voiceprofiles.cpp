@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/settings.h"
+#include "home/settings.h"
 
 namespace wf {
 namespace {

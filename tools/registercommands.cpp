@@ -4,7 +4,7 @@
 #include <iostream>
 #include <optional>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "downloads/downloadengine.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"

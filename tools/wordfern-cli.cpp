@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
+#include "study/progress.h"
 #include "online/translationengine.h"
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
@@ -187,7 +188,7 @@ int runProgress(const std::vector<std::string>& args) {
     }
     wf::ListProgress p = wf::loadListProgress(*section);
     nlohmann::ordered_json out = {{"className", p.className}, {"unit", p.unit},
-                                  {"position", p.position},   {"phase", p.phase},
+                                  {"position", p.position},   {"phase", static_cast<std::int32_t>(p.phase)},
                                   {"counter", p.counter},     {"dailyWords", p.dailyWords}};
     std::cout << jsonText(out) << "\n";
     return 0;

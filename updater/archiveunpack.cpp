@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 
+#include "home/programfolder.h"
 #include "online/webpageaccess.h"
 
 namespace wf {
@@ -206,7 +207,8 @@ std::string safeEntryPath(std::string_view entryPath) {
 bool isLearnerData(std::string_view path) {
     const std::string first = toLowerAscii(path.substr(0, path.find('/')));
     const bool inFolder = path.find('/') != std::string_view::npos;
-    return first == "school" || first == "temp" || (!inFolder && first == "sc.ini");
+    return first == kSchoolFolderName || first == kTempFolderName ||
+           (!inFolder && first == kSettingsFileName);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "home/programfolder.h"
 #include "online/curltransfer.h"
 #include "online/services.h"
 #include "online/webpageaccess.h"
@@ -79,7 +80,7 @@ UpdateCheck checkForUpdate(const std::filesystem::path& program) {
 }
 
 std::filesystem::path updateArchivePath(const std::filesystem::path& programFolder) {
-    return programFolder / "temp" / "english.rar";
+    return tempFolder(programFolder) / "english.rar";
 }
 
 InstallOutcome installUpdate(const std::string& pageText,

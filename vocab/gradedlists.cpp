@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/fileio.h"
 #include "vocab/vocabtree.h"
 
@@ -48,7 +48,7 @@ void splitMarks(std::string_view field, const std::vector<WordClass>& classes,
 }  // namespace
 
 std::filesystem::path gradedWordsFile() {
-    return programFolder() / "data" / "graded.dat";
+    return dataFile("graded.dat");
 }
 
 std::vector<BuiltInWord> loadGradedWords(const std::vector<WordClass>& classes) {

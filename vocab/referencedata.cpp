@@ -1,6 +1,6 @@
 #include "vocab/referencedata.h"
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 #include "platform/fileio.h"
 
@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kSeparator = "---";
 
 std::vector<ReferenceRecord> readRecords(const char* name, bool* exists = nullptr) {
-    auto bytes = readFileBytes(programFolder() / "data" / name);
+    auto bytes = readFileBytes(dataFile(name));
     if (exists) *exists = bytes.has_value();
     if (!bytes) return {};
     return parseReferenceRecords(*bytes);

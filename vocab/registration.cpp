@@ -4,9 +4,9 @@
 
 #include <system_error>
 
-#include "app/folderguard.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/folderguard.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "platform/trash.h"
 #include "vocab/vocabtree.h"
 

@@ -2,16 +2,12 @@
 
 #include <system_error>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/fileio.h"
 #include "platform/profile.h"
 #include "platform/wordxml.h"
 
 namespace wf {
-
-std::filesystem::path schoolFolder() {
-    return programFolder() / "school";
-}
 
 std::filesystem::path listFolder(std::string_view list) {
     return entryIgnoringCase(schoolFolder(), list);

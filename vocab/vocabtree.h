@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "home/programfolder.h"
+
 namespace wf {
 
-std::filesystem::path schoolFolder();
 // The list's folder; as in sc.ini, a name that differs only in letter case finds the same one.
 std::filesystem::path listFolder(std::string_view list);
 std::filesystem::path unitFolder(std::string_view list, int unit);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/fileio.h"
 #include "platform/wordxml.h"
 
@@ -267,7 +267,7 @@ bool appendWordEntry(const std::filesystem::path& path, std::string_view classNa
 }
 
 std::filesystem::path collectionFilePath(std::string_view className) {
-    return entryIgnoringCase(programFolder() / "school" / "collection", std::string(className) + ".xml");
+    return entryIgnoringCase(schoolFolder() / "collection", std::string(className) + ".xml");
 }
 
 bool collectWord(std::string_view className, const WordEntry& word, const LocalTime& when,

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
-#include "app/ui/qttranslations.h"
+#include "platform/qt/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/mainscreen.h"
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "app/ui/shell.h"
 #include "app/ui/windowlauncher.h"
 #include "online/articlelists.h"

@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "online/kekenetlookup.h"
 #include "online/localdictionary.h"
 #include "platform/audio/mcicommands.h"

@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/dialogs.h"
 #include "platform/qt/widgets.h"
@@ -49,7 +49,7 @@ FavouritesWindow::~FavouritesWindow() {
 
 bool FavouritesWindow::load() {
     const std::vector<std::filesystem::path> files =
-        collectionFiles(programFolder() / "school" / "collection");
+        collectionFiles(schoolFolder() / "collection");
     m_fields->clear();
     for (const auto& path : files) m_fields->addItem(qt(path.string()));
     if (files.empty()) {

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <span>
 
-#include "app/settings.h"
+#include "home/settings.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/qt/mediaplayercontrol.h"
 #include "platform/qt/widgets.h"

@@ -16,8 +16,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "online/services.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
@@ -235,9 +235,11 @@ void StudyWindow::enter(Step step) {
             }
             close();
             return;
-        case Step::Refused:
+        case Step::ListRefused:
             m_refused = true;
             stopAtEnd();
+            return;
+        case Step::WrongPhase:
             return;
         case Step::EndOfList:
         case Step::UnitUnreadable:
@@ -251,7 +253,7 @@ bool StudyWindow::inLearn() const {
 }
 
 std::filesystem::path StudyWindow::dataFolder() const {
-    return programFolder() / "data";
+    return dataFolder();
 }
 
 void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "home/settings.h"
 #include "app/shippeddata.h"
 #include "tests/support/testsupport.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <map>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 #include "tests/support/testsupport.h"
 

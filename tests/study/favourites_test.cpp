@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {

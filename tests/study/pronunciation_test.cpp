@@ -10,7 +10,7 @@
 #include <mutex>
 #include <cstdlib>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "online/download.h"
 #include "platform/audio/mciinterpreter.h"
 #include "platform/audio/mcicommands.h"

@@ -37,7 +37,7 @@ TEST_F(Review, OnlyDueWordsCountInTheReviewStage) {
     EXPECT_FALSE(review.open());
     ASSERT_EQ(m_notifier.messages().size(), 1u);
     EXPECT_EQ(m_notifier.messages()[0].text, kNoReviewMessage);
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Learn));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Learn);
     EXPECT_EQ(test::readBytes(wordsFilePath("L", "u")), before) << "the words file is left alone";
 
     // Opened from the menu in another stage, every word is asked.
@@ -63,7 +63,7 @@ TEST_F(Review, CorrectAnswersLowerCountsWhichReachTheFileAtTheEnd) {
     EXPECT_EQ(after[0].num, "-1");
     EXPECT_EQ(after[1].num, "2");
     EXPECT_EQ(after[4].num, "2");
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Learn));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Learn);
     EXPECT_FALSE(isDue(after[0]));
 }
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <thread>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/profile.h"
 #include "study/studycycle.h"
 #include "tests/support/testsupport.h"
@@ -125,7 +125,7 @@ TEST_F(ReviewTestRun, EachWordIsHeardThenWrittenAndTheScoreCountsTheErrors) {
               std::string::npos);
     EXPECT_TRUE(score->ends_with("最后正确率为：%66.67")) << *score;
     EXPECT_EQ(counts(), (std::vector<std::string>{"-1", "0", "0", "1", "1"}));
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Learn));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Learn);
 }
 
 TEST_F(ReviewTestRun, TheLastWordEndsTheQuestionsAndFinishingBeforeAnyAnswerScoresNothing) {
@@ -206,7 +206,7 @@ TEST_F(ReviewTestRun, FourRecordingsAreTooFewAndNothingChanges) {
     ASSERT_EQ(m_notifier.messages().size(), 1u);
     EXPECT_EQ(m_notifier.messages()[0].text, kTooFewRecordingsMessage);
     EXPECT_EQ(m_notifier.messages()[0].icon, Icon::Warning);
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Review));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Review);
     EXPECT_EQ(test::readBytes(wordsFilePath("L", "u")), before);
 
     // Found in subfolders too, whatever the letter case.
@@ -224,13 +224,13 @@ TEST_F(ReviewTestRun, AFailedSaveIsToldAndTheListStaysInReview) {
     EXPECT_FALSE(test.finish());
     ASSERT_FALSE(m_notifier.messages().empty());
     EXPECT_NE(m_notifier.messages().back().text.find("没能写入"), std::string::npos);
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Review));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Review);
     EXPECT_EQ(counts(), (std::vector<std::string>(5, "1")));
     // Once the file may be written, finishing again keeps what was answered.
     ASSERT_EQ(::chmod(wordsFilePath("L", "u").c_str(), 0644), 0);
     ASSERT_TRUE(test.finish());
     EXPECT_EQ(counts()[0], "0");
-    EXPECT_EQ(loadListProgress("u").phase, static_cast<int>(Phase::Learn));
+    EXPECT_EQ(loadListProgress("u").phase, Phase::Learn);
 }
 
 TEST_F(ReviewTestRun, AnUnreadableWordsFileIsToldAndLeftAlone) {
@@ -275,7 +275,8 @@ TEST_F(ReviewTestRun, KilledWhileSavingLeavesWholeFiles) {
         for (const WordEntry& w : words.words) EXPECT_EQ(w.num, words.words[0].num);
         const ListProgress progress = loadListProgress("u");
         EXPECT_EQ(progress.className, "L");
-        EXPECT_TRUE(progress.phase == 0 || progress.phase == 1) << progress.phase;
+        EXPECT_TRUE(progress.phase == Phase::Review || progress.phase == Phase::Learn)
+            << static_cast<int>(progress.phase);
     }
     EXPECT_LT(settingToInt(readWordFile(wordsFilePath("L", "u")).words[0].num), 1)
         << "the children finished tests before they were killed";

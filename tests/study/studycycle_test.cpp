@@ -1,6 +1,12 @@
 #include "study/studycycle.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/testsupport.h"
 #include "vocab/vocabtree.h"
@@ -26,7 +32,7 @@ class Cycle : public test::TempHome {
     // The progress as stored in sc.ini right now.
     ListProgress stored() const { return loadListProgress("小明"); }
     static ListProgress at(int unit, int position, Phase phase, int counter) {
-        return {"L", unit, position, static_cast<int>(phase), counter, 2};
+        return {"L", unit, position, phase, counter, 2};
     }
     std::vector<std::string> english(const std::filesystem::path& file) const {
         std::vector<std::string> out;
@@ -71,7 +77,7 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
     EXPECT_EQ(next.leaveReview(), Step::ShowWord) << "after the review, learning goes on";
     EXPECT_EQ(stored(), at(1, 3, Phase::Learn, 1));
     EXPECT_EQ(next.currentWord()->en, "three");
-    EXPECT_EQ(next.leaveReview(), Step::Refused) << "only a list in Review leaves it";
+    EXPECT_EQ(next.leaveReview(), Step::WrongPhase) << "only a list in Review leaves it";
 }
 
 TEST_F(Cycle, WhatTheWorkersFoundTravelsWithTheWordIntoTheStudyFile) {
@@ -106,7 +112,7 @@ TEST_F(Cycle, SkippingUnitsAndTheEndOfTheList) {
     p = stored();
     EXPECT_EQ(p.unit, 3);
     EXPECT_EQ(p.position, 1);
-    EXPECT_EQ(p.phase, static_cast<int>(Phase::Review));
+    EXPECT_EQ(p.phase, Phase::Review);
     ASSERT_EQ(m_notifier.messages().size(), 1u);
     EXPECT_EQ(m_notifier.messages()[0].text, "L  的单词都背完了");
     EXPECT_EQ(m_notifier.messages()[0].icon, Icon::Information);
@@ -145,10 +151,10 @@ TEST_F(Cycle, UnusableProgressValues) {
         const char* study;
         Step expected;
     } cases[] = {
-        {"../../etc", "2", "1.1", Step::Refused},
-        {"", "2", "1.1", Step::Refused},
-        {"collection", "2", "1.1", Step::Refused},  // the favourites' folder
-        {"Collection", "2", "1.1", Step::Refused},
+        {"../../etc", "2", "1.1", Step::ListRefused},
+        {"", "2", "1.1", Step::ListRefused},
+        {"collection", "2", "1.1", Step::ListRefused},  // the favourites' folder
+        {"Collection", "2", "1.1", Step::ListRefused},
         {"L", "0", "1.1", Step::ShowWord},  // no daily words: one word a day
         {"L", "2", "7.1", Step::ShowWord},  // an unknown stage restarts learning
         {"L", "2", "0.1", Step::OpenReview},
@@ -247,6 +253,32 @@ TEST_F(Cycle, AWordWrittenJustBeforeAKillIsCountedOnceAtTheNextStart) {
     EXPECT_EQ(cycle.start(), Step::OpenReview);
     EXPECT_EQ(stored(), at(1, 3, Phase::Review, 1));
     EXPECT_TRUE(m_notifier.messages().empty());
+}
+
+// Learning moves the word position ("grade") and the day's count ("study") together. Killed while
+// saving, the program must leave both old or both new: an old count with a new position gives the
+// day one word too many.
+TEST_F(Cycle, KilledWhileSavingProgressLeavesGradeAndStudyTogether) {
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ListProgress progress = stored();
+            for (int n = 1;; ++n) {
+                progress.position = n;
+                progress.counter = n;
+                if (!saveListProgress("小明", progress)) ::_exit(3);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 + 7 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+        const ListProgress progress = stored();
+        EXPECT_EQ(progress.position, progress.counter) << "round " << round;
+        EXPECT_EQ(progress.className, "L");
+    }
 }
 
 TEST_F(Cycle, AnUnreadableUnitNeverMovesTheProgress) {

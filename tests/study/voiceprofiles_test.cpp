@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "home/settings.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/testsupport.h"
 

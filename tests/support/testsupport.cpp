@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 
 namespace wf::test {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/settings.h"
+#include "home/settings.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "platform/profile.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"

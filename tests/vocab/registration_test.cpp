@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "downloads/downloadengine.h"
 #include "online/services.h"
 #include "platform/codec.h"

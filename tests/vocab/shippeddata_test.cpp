@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 #include "platform/notifier.h"
 #include "tests/support/testsupport.h"

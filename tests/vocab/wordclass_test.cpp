@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/notifier.h"
 
 namespace wf {

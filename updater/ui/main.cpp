@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/programfolder.h"
-#include "app/ui/qttranslations.h"
+#include "home/programfolder.h"
+#include "platform/qt/qttranslations.h"
 #include "platform/qt/qtdialogs.h"
 #include "updater/ui/updatewindow.h"
 #include "updater/updatecheck.h"

@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
 #include "online/dailysentence.h"

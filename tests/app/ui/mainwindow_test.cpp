@@ -26,9 +26,9 @@
 #include <thread>
 
 #include "app/mainscreen.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
-#include "app/ui/qttranslations.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
+#include "platform/qt/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"

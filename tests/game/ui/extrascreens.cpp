@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "game/ui/wordchainwindow.h"
 #include "online/localdictionary.h"
 #include "online/texthelpers.h"

@@ -16,7 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
 #include "platform/audio/mcicommands.h"

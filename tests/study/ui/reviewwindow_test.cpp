@@ -14,8 +14,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
 #include "platform/clock.h"
@@ -201,7 +201,7 @@ class ReviewWindowTest : public QObject {
                  QString("听力/听写阶段测试完毕\n本次共测试单词5个其中，听力阶段错误了1个 单词\n"
                          "听写阶段错误了1个 单词\n最后正确率为：%80"));
         QCOMPARE(counts(), (std::vector<std::string>{"-1", "0", "0", "-1", "-1"}));
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
         QVERIFY(!shownWindow<StudyWindow>());
         QVERIFY(m_dialogs.shown().empty());
 
@@ -221,7 +221,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY2(study, "the study window comes back");
         QVERIFY2(!shownWindow<ReviewWindow>(), "and does not hand over again");
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);  // counts discarded
 
         // From the menu, outside Review: every word is asked, and an early close comes back.
@@ -251,7 +251,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!shownWindow<StudyWindow>());
         QVERIFY(launcher().mainWindow() && launcher().mainWindow()->isVisible());
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Review));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Review);
     }
 
     // A test that cannot be held is told once; the study window learns on instead of handing
@@ -282,7 +282,7 @@ class ReviewWindowTest : public QObject {
         StudyWindow* study = shownWindow<StudyWindow>();
         QCOMPARE(study->cycle().phase(), Phase::Learn);
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);
         QVERIFY(home.isNull());
     }
@@ -308,7 +308,7 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(box(w)->toPlainText(), QString("a"));
         QCOMPARE(question(w), QString("温故而知新"));
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Review));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Review);
 
         QTRY_VERIFY_WITH_TIMEOUT(w->loaded(), 10000);
         QCOMPARE(question(w), QString("请选择：一"));
@@ -332,13 +332,13 @@ class ReviewWindowTest : public QObject {
             study->waitForWorkers();  // its recording is found in the cache
             control<QPushButton>(study, "下一个_按钮")->click();
         }
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Quiz));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
         for (int i = 0; i < 5; ++i) {
             list->setCurrentRow(study->question().slot - 1);
             QTest::keyClick(list, Qt::Key_Space);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Dictation));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Dictation);
         for (int i = 0; i < 5; ++i) {
             auto* dictation = control<QTextEdit>(study, "超级编辑框1");
             dictation->clear();
@@ -369,7 +369,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY(page);
         QVERIFY(control<QTextEdit>(page, "超级编辑框1")->toPlainText().endsWith("%100"));
         QCOMPARE(counts(), std::vector<std::string>(5, "-1"));
-        QCOMPARE(loadListProgress("小明").phase, static_cast<int>(Phase::Learn));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
     }
 };
 

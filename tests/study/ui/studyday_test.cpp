@@ -22,8 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
 #include "platform/codec.h"
@@ -89,7 +89,7 @@ class ShippedSoundRecorder : public SpeechRecorder {
 };
 
 Phase storedPhase() {
-    return static_cast<Phase>(loadListProgress(kUser).phase);
+    return loadListProgress(kUser).phase;
 }
 
 // The day's first cycle is over once words passed the dictation and the list is back in review

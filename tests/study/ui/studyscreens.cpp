@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <cstdio>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "platform/clock.h"
 #include "study/studycycle.h"
 #include "study/ui/learnservices.h"

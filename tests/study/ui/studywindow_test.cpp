@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
 #include "online/download.h"
@@ -128,7 +128,7 @@ class StudyWindowTest : public QObject {
     // Learns the words (none has an example) so that the window reaches the quiz.
     void learnAll(std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) next();
-        QCOMPARE(loadListProgress("小明").phase, 2);
+        QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
     }
     // Ticks a quiz row from the keyboard, as a learner would, and lets the answer be judged.
     void tick(int row) {
@@ -178,7 +178,7 @@ class StudyWindowTest : public QObject {
         }
         QCOMPARE(studied(), english);
         ListProgress stored = loadListProgress("小明");
-        QCOMPARE(stored.phase, 2);
+        QCOMPARE(stored.phase, Phase::Quiz);
         QCOMPARE(stored.counter, 1);
         QVERIFY2(prompt() == "one 中文意思?" || prompt() == "义 英文意思?", qPrintable(prompt()));
         QCOMPARE(list()->count(), 8);
@@ -289,7 +289,7 @@ class StudyWindowTest : public QObject {
         QTRY_VERIFY(!m_window->speller().isPlaying());
 
         next();  // the day's only word: the quiz comes
-        QCOMPARE(loadListProgress("小明").phase, 2);
+        QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
         m_speech->clear();
         QTest::keyClick(list(), Qt::Key_F9);
         QTest::keyClick(list(), Qt::Key_F11);
@@ -366,7 +366,7 @@ class StudyWindowTest : public QObject {
         m_window->start();
         QCOMPARE(asked, 1);
         QCOMPARE(firstRow(), QString("apple"));
-        QCOMPARE(loadListProgress("小明").phase, 1);
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
 
         m_window->waitForWorkers();
         delete m_window.data();
@@ -379,7 +379,7 @@ class StudyWindowTest : public QObject {
         m_window->start();
         QTRY_VERIFY(m_window.isNull());
         QVERIFY(!home);
-        QCOMPARE(loadListProgress("小明").phase, 0);
+        QCOMPARE(loadListProgress("小明").phase, Phase::Review);
     }
 
     void theEndOfTheListStopsSkipAndNext() {
@@ -485,7 +485,7 @@ class StudyWindowTest : public QObject {
         QCoreApplication::processEvents();
 
         ListProgress stored = loadListProgress("小明");
-        QCOMPARE(stored.phase, 3);
+        QCOMPARE(stored.phase, Phase::Dictation);
         QCOMPARE(stored.counter, 1);
         QVERIFY(box()->isEnabled());
         QVERIFY(!list()->isEnabled());
@@ -515,7 +515,7 @@ class StudyWindowTest : public QObject {
         }
         QCOMPARE(written, Strings{"two"});
         stored = loadListProgress("小明");
-        QCOMPARE(stored.phase, 0);
+        QCOMPARE(stored.phase, Phase::Review);
         QVERIFY(!std::filesystem::exists(studyFilePath("L", "小明")));
     }
 
@@ -541,7 +541,7 @@ class StudyWindowTest : public QObject {
             QVERIFY(std::find(sent.begin(), sent.end(), "close Wordfern_later") != sent.end());
             QCOMPARE(prompt(), asked);
             QCOMPARE(rows(), options);
-            QCOMPARE(loadListProgress("小明").phase, 2);
+            QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
             QCOMPARE(loadListProgress("小明").counter, 1);
         }
         // The question still takes its answer after the time is up.

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/testsupport.h"
 

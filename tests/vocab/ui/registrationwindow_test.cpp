@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "home/programfolder.h"
+#include "home/settings.h"
 #include "platform/profile.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/loopbackserver.h"

@@ -1,5 +1,5 @@
 // Where an installed program keeps a user's data, as opposed to a portable copy or a build.
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 
 #include <unistd.h>
 

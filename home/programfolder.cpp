@@ -1,4 +1,4 @@
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@ namespace wf {
 namespace {
 
 std::filesystem::path& currentFolder() {
-    static std::filesystem::path folder = std::filesystem::current_path();
+    static std::filesystem::path folder;
     return folder;
 }
 
@@ -90,7 +90,53 @@ void setProgramFolder(std::filesystem::path folder) {
 }
 
 const std::filesystem::path& programFolder() {
+    // Falling back on the current folder once let a forgotten --home write sc.ini into whatever
+    // folder the program (or ctest) happened to run in.
+    if (currentFolder().empty()) throw NoProgramFolder();
     return currentFolder();
+}
+
+bool hasProgramFolder() {
+    return !currentFolder().empty();
+}
+
+NoProgramFolder::NoProgramFolder()
+    : std::logic_error("no program folder was set before the program folder was used") {}
+
+std::filesystem::path schoolFolder(const std::filesystem::path& programFolder) {
+    return programFolder / kSchoolFolderName;
+}
+
+std::filesystem::path dataFolder(const std::filesystem::path& programFolder) {
+    return programFolder / kDataFolderName;
+}
+
+std::filesystem::path dataFile(const std::filesystem::path& programFolder, std::string_view name) {
+    return dataFolder(programFolder) / std::filesystem::path(std::string(name));
+}
+
+std::filesystem::path tempFolder(const std::filesystem::path& programFolder) {
+    return programFolder / kTempFolderName;
+}
+
+std::filesystem::path settingsFile(const std::filesystem::path& programFolder) {
+    return programFolder / kSettingsFileName;
+}
+
+std::filesystem::path schoolFolder() {
+    return schoolFolder(programFolder());
+}
+
+std::filesystem::path dataFolder() {
+    return dataFolder(programFolder());
+}
+
+std::filesystem::path dataFile(std::string_view name) {
+    return dataFile(programFolder(), name);
+}
+
+std::filesystem::path tempFolder() {
+    return tempFolder(programFolder());
 }
 
 }  // namespace wf

@@ -1,4 +1,4 @@
-#include "app/folderguard.h"
+#include "home/folderguard.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,17 +13,6 @@
 namespace wf {
 
 class ProfileDocument;
-
-// Where a learner stands in a word list and in its study cycle (a user section of sc.ini).
-struct ListProgress {
-    std::string className;         // key "class": the list's folder under school/
-    std::int32_t unit = 1;         // first number of "grade"
-    std::int32_t position = 1;     // second number of "grade": 1-based word in the unit
-    std::int32_t phase = 1;        // first number of "study": the stage of the cycle
-    std::int32_t counter = 1;      // second number of "study": 1-based index within the stage
-    std::int32_t dailyWords = 20;  // key "words"
-    bool operator==(const ListProgress&) const = default;
-};
 
 std::filesystem::path settingsPath();
 
@@ -43,11 +33,9 @@ bool deleteSetting(std::string_view section, std::string_view key);
 bool deleteSection(std::string_view section);
 std::vector<std::string> sectionNames();
 
-ListProgress loadListProgress(std::string_view section);
-// The same record from a settings file read once, for listing every user in one pass.
-ListProgress listProgressIn(const ProfileDocument& settings, std::string_view section);
-// Writes "grade" and "study"; "class" and "words" belong to the registration.
-bool saveListProgress(std::string_view section, const ListProgress& progress);
+// Several keys changed in one replacement of the file, so that they are never seen half-written;
+// edit returns false to leave the file as it is. Refused and reported like writeSetting.
+bool editSettings(const std::function<bool(ProfileDocument&)>& edit);
 
 // Registers a user in one write: "default" of "settings" names the user, and the user's section
 // gets "grade" = "1.1", "class" and "words" (its "study" stays as it was). False, with nothing

@@ -1,16 +1,16 @@
-#include "app/settings.h"
+#include "home/settings.h"
 
 #include <atomic>
 #include <limits>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "platform/codec.h"
 #include "platform/profile.h"
 
 namespace wf {
 
 std::filesystem::path settingsPath() {
-    return programFolder() / "sc.ini";
+    return settingsFile(programFolder());
 }
 
 std::string readSetting(std::string_view section, std::string_view key, std::string_view def) {
@@ -89,49 +89,17 @@ std::pair<std::int32_t, std::int32_t> splitNumberPair(std::string_view text) {
     return {settingToInt(first), settingToInt(second)};
 }
 
-namespace {
-
-template <typename Read>
-ListProgress progressFrom(Read read) {
-    ListProgress progress;
-    std::tie(progress.unit, progress.position) = splitNumberPair(read("grade", "1.1"));
-    std::tie(progress.phase, progress.counter) = splitNumberPair(read("study", "1.1"));
-    progress.className = read("class", "");
-    progress.dailyWords = settingToInt(read("words", "20"));
-    return progress;
-}
-
-}  // namespace
-
-ListProgress loadListProgress(std::string_view section) {
-    return progressFrom([section](std::string_view key, std::string_view def) {
-        return readSetting(section, key, def);
-    });
-}
-
-ListProgress listProgressIn(const ProfileDocument& settings, std::string_view section) {
-    return progressFrom([&](std::string_view key, std::string_view def) -> std::string {
-        if (section.empty()) return {};
-        auto value = settings.value(section, key);
-        return value ? truncateToGb18030Bytes(*value, kProfileValueBuffer - 1) : std::string(def);
-    });
-}
-
-bool saveListProgress(std::string_view section, const ListProgress& progress) {
-    bool ok = writeSetting(section, "grade",
-                           std::to_string(progress.unit) + "." + std::to_string(progress.position));
-    return writeSetting(section, "study",
-                        std::to_string(progress.phase) + "." + std::to_string(progress.counter)) &&
-           ok;
+bool editSettings(const std::function<bool(ProfileDocument&)>& edit) {
+    return reported(profileEdit(settingsPath(), edit));
 }
 
 bool saveRegistration(std::string_view user, std::string_view className,
                       std::string_view dailyWords) {
     if (user.empty()) return false;
-    return reported(profileEdit(settingsPath(), [&](ProfileDocument& doc) {
+    return editSettings([&](ProfileDocument& doc) {
         return doc.setValue("settings", "default", user) && doc.setValue(user, "grade", "1.1") &&
                doc.setValue(user, "class", className) && doc.setValue(user, "words", dailyWords);
-    }));
+    });
 }
 
 std::string defaultUser() {

@@ -1,7 +1,9 @@
-#include "app/folderguard.h"
+#include "home/folderguard.h"
 
 #include <string>
 #include <system_error>
+
+#include "home/programfolder.h"
 
 namespace wf {
 namespace {
@@ -49,7 +51,7 @@ std::filesystem::path listFolderOf(const std::filesystem::path& programFolder,
         className.find("..") != std::string_view::npos) {
         return {};
     }
-    std::filesystem::path school = (programFolder / "school").lexically_normal();
+    std::filesystem::path school = schoolFolder(programFolder).lexically_normal();
     std::filesystem::path folder = (school / std::string(className)).lexically_normal();
     if (folder.parent_path() != school) return {};
     return folder;

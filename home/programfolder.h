@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace wf {
 
@@ -36,7 +38,32 @@ std::filesystem::path executableFolder();
 // (PREFIX/lib/wordfern beside PREFIX/bin). When neither has it, the path beside the executable.
 std::filesystem::path updaterProgram(const std::filesystem::path& executableFolder);
 
+// What programFolder() throws when no folder was set: a fault of the caller, which must stop the
+// program rather than write the learner's files somewhere else.
+struct NoProgramFolder : std::logic_error {
+    NoProgramFolder();
+};
+
 void setProgramFolder(std::filesystem::path folder);
 const std::filesystem::path& programFolder();
+bool hasProgramFolder();
+
+// The program folder's layout. Its parts are named here and nowhere else.
+inline constexpr std::string_view kSchoolFolderName = "school";
+inline constexpr std::string_view kDataFolderName = "data";
+inline constexpr std::string_view kTempFolderName = "temp";
+inline constexpr std::string_view kSettingsFileName = "sc.ini";
+
+std::filesystem::path schoolFolder(const std::filesystem::path& programFolder);  // word lists
+std::filesystem::path dataFolder(const std::filesystem::path& programFolder);    // shipped data
+std::filesystem::path dataFile(const std::filesystem::path& programFolder, std::string_view name);
+std::filesystem::path tempFolder(const std::filesystem::path& programFolder);
+std::filesystem::path settingsFile(const std::filesystem::path& programFolder);  // sc.ini
+
+// The same parts of the current program folder.
+std::filesystem::path schoolFolder();
+std::filesystem::path dataFolder();
+std::filesystem::path dataFile(std::string_view name);
+std::filesystem::path tempFolder();
 
 }  // namespace wf

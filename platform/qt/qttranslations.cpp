@@ -1,4 +1,4 @@
-#include "app/ui/qttranslations.h"
+#include "platform/qt/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
