@@ -276,9 +276,9 @@ void StudyWindow::showNewWord() {
     m_mark->setText("+1(&D)");
     m_mark->setEnabled(true);
     m_next->setEnabled(true);
-    m_skip->setEnabled(true);
-    m_screen = Screen::NewWord;
-    m_analysisShown = false;
+    m_screen = Screen::Learn;
+    m_learnSteps.wordShown();
+    m_skip->setEnabled(m_learnSteps.skipAllowed());
 
     m_list->clear();
     setPrompt("请牢记当前的单词", m_listFrame);
@@ -443,6 +443,10 @@ void StudyWindow::checkDictation(const QString& typed) {
     }
 }
 
+bool StudyWindow::showing(LearnScreen screen) const {
+    return m_screen == Screen::Learn && m_learnSteps.screen() == screen;
+}
+
 void StudyWindow::stopAtEnd() {
     m_screen = Screen::Stopped;
     m_skip->setEnabled(false);
@@ -475,7 +479,7 @@ void StudyWindow::startExamples() {
                 if (generation != m_exampleGeneration || !stillThere(ref)) return;
                 // The new block is published in one step, on this thread.
                 if (rows.sentence) m_cycle.setWordSentence(ref.index, *rows.sentence);
-                if (m_screen != Screen::NewWord || m_cycle.progress().position != ref.index) return;
+                if (!showing(LearnScreen::Word) || m_cycle.progress().position != ref.index) return;
                 for (const std::string& row : rows.rows) m_list->addItem(qt(row));
             },
             Qt::QueuedConnection);
@@ -502,16 +506,21 @@ void StudyWindow::startPronunciation() {
 }
 
 void StudyWindow::next() {
-    if (!m_next->isEnabled() || m_cycle.phase() != Phase::Learn) return;
-    if (!m_box->isEnabled()) {
-        startSentenceExercise();
-    } else if (m_skip->isEnabled()) {
-        m_skip->setEnabled(false);
-        analyseSentence();
-    } else if (m_analysisShown) {
-        m_skip->setEnabled(true);
-        m_analysisShown = false;
-        enter(m_cycle.recordWord());
+    if (!m_next->isEnabled() || m_screen != Screen::Learn || m_cycle.phase() != Phase::Learn) {
+        return;
+    }
+    const LearnSteps::OnNext action = m_learnSteps.next();
+    m_skip->setEnabled(m_learnSteps.skipAllowed());
+    switch (action) {
+        case LearnSteps::OnNext::StartExercise:
+            startSentenceExercise();
+            return;
+        case LearnSteps::OnNext::Analyse:
+            analyseSentence();
+            return;
+        case LearnSteps::OnNext::RecordWord:
+            enter(m_cycle.recordWord());
+            return;
     }
 }
 
@@ -534,7 +543,6 @@ void StudyWindow::startSentenceExercise() {
         enter(m_cycle.recordWord());
         return;
     }
-    m_screen = Screen::Exercise;
     setPrompt(qt(exercise->prompt), m_boxFrame);
     m_box->setPlainText(qt(exercise->text));
     m_box->moveCursor(QTextCursor::End);
@@ -546,8 +554,6 @@ void StudyWindow::analyseSentence() {
     if (!word) return;
     const SentenceAnalysis analysis =
         wf::analyseSentence(word->sentence, m_box->toPlainText().toStdString());
-    m_analysisShown = true;
-    m_screen = Screen::Analysis;
     const std::string page = analysis.page();
     m_box->setPlainText(displayText(page));
     m_box->setReadOnly(true);
@@ -566,7 +572,7 @@ void StudyWindow::analyseSentence() {
         QMetaObject::invokeMethod(
             this,
             [this, generation, page, text = std::move(text)] {
-                if (generation != m_grammarGeneration || m_screen != Screen::Analysis) return;
+                if (generation != m_grammarGeneration || !showing(LearnScreen::Analysis)) return;
                 m_box->setPlainText(displayText(page + text));
             },
             Qt::QueuedConnection);

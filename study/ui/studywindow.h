@@ -11,6 +11,7 @@
 
 #include "platform/audio/playlistplayer.h"
 #include "study/examples.h"
+#include "study/learnsteps.h"
 #include "study/pronunciation.h"
 #include "study/quizdictation.h"
 #include "study/studycycle.h"
@@ -83,7 +84,7 @@ class StudyWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    enum class Screen { None, NewWord, Exercise, Analysis, Question, Dictation, Stopped };
+    enum class Screen { None, Learn, Question, Dictation, Stopped };
     // The word a worker was started for, to find it again when its result comes back.
     struct WordRef {
         int unit = 0;
@@ -104,6 +105,7 @@ class StudyWindow : public QMainWindow {
     void stopThinkTime();
     void showDictationWord();
     void stopAtEnd();
+    bool showing(LearnScreen screen) const;
     void startSentenceExercise();
     void analyseSentence();
     void startPronunciation();
@@ -123,7 +125,7 @@ class StudyWindow : public QMainWindow {
     bool m_handedOver = false;
     bool m_refused = false;
     Screen m_screen = Screen::None;
-    bool m_analysisShown = false;
+    LearnSteps m_learnSteps;  // which of a new word's screens is up while m_screen is Learn
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
     // Results of a worker are taken only while its generation is the latest.
