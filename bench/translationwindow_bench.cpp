@@ -52,9 +52,7 @@ wf::ServiceConfig service() {
 void engineAlone(benchmark::State& state) {
     wf::GrammarAnalysis engine(service());
     for (auto _ : state) {
-        wf::LookupContext context;
-        std::string text = "I run.";
-        benchmark::DoNotOptimize(engine.lookup(text, context));
+        benchmark::DoNotOptimize(engine.lookup({.text = "I run."}));
     }
 }
 BENCHMARK(engineAlone)->Unit(benchmark::kMillisecond)->UseRealTime();

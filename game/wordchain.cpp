@@ -18,6 +18,15 @@ char lastCharacter(std::string_view word) {
     return word.empty() ? '\0' : word.back();
 }
 
+// Letters, with the hyphen and apostrophe of compounds and contractions.
+bool isEnglishWord(std::string_view word) {
+    for (char c : word) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && c != '-' && c != '\'') return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view gameSoundFile(GameSound sound) {
@@ -98,7 +107,12 @@ GameStep WordChainGame::userMove(const std::string& boxText, std::stop_token sto
     }
     m_used.update(m_memory.userUsedText, m_memory.systemUsedText);
     if (m_used.contains(m_userWord)) return refuse("该单词使用过了 ");
-    std::string meaning = m_dictionary ? m_dictionary(m_userWord, stop) : std::string();
+    // Only English words are played: anything else would be listed in its encoded form. The
+    // empty word still goes to the dictionary, which finds nothing for it.
+    if (!m_userWord.empty() && !isEnglishWord(m_userWord)) return refuse("无效单词 ");
+    GameLookup found = m_dictionary ? m_dictionary(m_userWord, stop) : GameLookup{};
+    if (!found.word.empty()) m_userWord = std::move(found.word);
+    const std::string& meaning = found.meaning;
     if (meaning.empty()) return refuse("无效单词 ");
 
     GameStep step;
@@ -182,16 +196,13 @@ std::size_t WordChainGame::systemWordCount() const {
 }
 
 GameDictionary makeGameDictionary(TranslationEngine& online, TranslationEngine& offline) {
-    return [&online, &offline](std::string& word, std::stop_token stop) {
-        std::string asTyped = word;
-        LookupContext context;
-        context.editText = word;
-        context.stop = stop;
-        std::string meaning = LineOfText(TidyLines(online.lookup(word, context)), 2);
-        if (!meaning.empty() || stop.stop_requested()) return meaning;
-        LookupContext local;
-        local.editText = asTyped;
-        return LineOfText(TidyLines(offline.lookup(asTyped, local)), 1);
+    return [&online, &offline](const std::string& word, std::stop_token stop) {
+        LookupResult answer = online.lookup({.text = word, .stop = stop});
+        GameLookup found{LineOfText(TidyLines(answer.text), 2),
+                         answer.encodedText.empty() ? word : std::move(answer.encodedText)};
+        if (!found.meaning.empty() || stop.stop_requested()) return found;
+        found.meaning = LineOfText(TidyLines(offline.lookup({.text = word}).text), 1);
+        return found;
     };
 }
 

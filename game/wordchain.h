@@ -30,9 +30,13 @@ struct WordChainMemory {
     std::string systemUsedText;
 };
 
-// The meaning of the user's word, empty when the word is not known. word is in/out: the
-// dictionary may leave its own (URI-encoded) form of it there.
-using GameDictionary = std::function<std::string(std::string& word, std::stop_token stop)>;
+// What the dictionary says of the user's word: its meaning, empty when the word is not known, and
+// the form of the word the game keeps (the online dictionary's URI-encoded form).
+struct GameLookup {
+    std::string meaning;
+    std::string word;
+};
+using GameDictionary = std::function<GameLookup(const std::string& word, std::stop_token stop)>;
 
 // What the window shows after a move; empty texts leave a control as it is.
 struct GameStep {

@@ -11,12 +11,13 @@ BaiduTranslate::BaiduTranslate()
 
 BaiduTranslate::BaiduTranslate(ServiceConfig service) : m_service(std::move(service)) {}
 
-std::string BaiduTranslate::lookup(std::string& text, LookupContext& context) {
+LookupResult BaiduTranslate::lookup(const LookupRequest& lookup) {
+    LookupResult found;
     // The text travels as one line; the service hands the joins back.
-    std::string oneLine = replaceAll(text, "\r\n", "(@)");
+    std::string oneLine = replaceAll(lookup.text, "\r\n", "(@)");
     bool fromChinese =
-        context.direction == Direction::ChineseToEnglish ||
-        (context.direction == Direction::Automatic && IsChineseText(withoutBlanks(oneLine)));
+        lookup.direction == Direction::ChineseToEnglish ||
+        (lookup.direction == Direction::Automatic && IsChineseText(withoutBlanks(oneLine)));
     const char* from = fromChinese ? "zh" : "en";
     const char* to = fromChinese ? "en" : "zh";
 
@@ -24,18 +25,18 @@ std::string BaiduTranslate::lookup(std::string& text, LookupContext& context) {
     const std::string salt = m_service.value("salt");
     const std::string key = m_service.value("key");
     if (m_service.address.empty() || appId.empty() || key.empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
     std::string sign = Md5Hex(appId + AnsiToUtf8(oneLine) + salt + key);
     WebPageRequest request;
     request.method = 1;
     request.postText = "q=" + UrlEncode(oneLine) + "&from=" + from + "&to=" + to +
                        "&appid=" + appId + "&salt=" + salt + "&sign=" + sign;
-    request.limits = engine_detail::limitsFor(m_service, context);
+    request.limits = engine_detail::limitsFor(m_service, lookup);
     std::string answer = WebPageAccess(m_service.address + "/api/trans/vip/translate", request);
-    engine_detail::recordFetch(context, answer);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    found.outcome = engine_detail::fetchOutcome(lookup, answer);
+    if (found.outcome != LookupOutcome::Answered) return found;
 
     RegexObject regex;
     regex.Execute(R"re("dst":"([\s\S]*?)")re", DecodeJsonEscapes(answer));
@@ -43,7 +44,8 @@ std::string BaiduTranslate::lookup(std::string& text, LookupContext& context) {
     RegexObject marks;
     if (marks.Execute("（N）", result)) result = marks.Replace("\r\n");
     if (marks.Execute(R"(\(@\))", result)) result = marks.Replace("\r\n");
-    return result;
+    found.text = std::move(result);
+    return found;
 }
 
 }  // namespace wf

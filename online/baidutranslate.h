@@ -12,7 +12,7 @@ class BaiduTranslate : public TranslationEngine {
     explicit BaiduTranslate(ServiceConfig service);
 
     std::string name() const override { return "百度翻译"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     ServiceConfig m_service;

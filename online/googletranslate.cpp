@@ -79,23 +79,25 @@ GoogleTranslate::GoogleTranslate()
 
 GoogleTranslate::GoogleTranslate(ServiceConfig service) : m_service(std::move(service)) {}
 
-std::string GoogleTranslate::lookup(std::string& text, LookupContext& context) {
+LookupResult GoogleTranslate::lookup(const LookupRequest& lookup) {
+    LookupResult found;
     ScriptObject script;
     std::optional<std::string> code = googleTokenScript(
         m_service.value("tkk_h"), m_service.value("tkk_k1"), m_service.value("tkk_k2"));
     if (!code || !script.AddCode(*code)) {
-        if (context.notifier) context.notifier->notify("初始化失败！", "谷歌翻译", Icon::Error);
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        if (lookup.notifier) lookup.notifier->notify("初始化失败！", "谷歌翻译", Icon::Error);
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
     if (m_service.address.empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
-    std::string oneLine = replaceAll(text, "\r\n", "(@)");
-    bool fromChinese = context.direction == Direction::ChineseToEnglish ||
-                       (context.direction == Direction::Automatic &&
-                        IsChineseText(withoutBlanks(context.editText)));
+    std::string oneLine = replaceAll(lookup.text, "\r\n", "(@)");
+    const std::string& editText = lookup.editText.empty() ? lookup.text : lookup.editText;
+    bool fromChinese = lookup.direction == Direction::ChineseToEnglish ||
+                       (lookup.direction == Direction::Automatic &&
+                        IsChineseText(withoutBlanks(editText)));
     std::string sl = fromChinese ? "zh-CN" : "en";
     std::string tl = fromChinese ? "en" : "zh-CN";
     std::string tk = script.Run("tk", {oneLine});
@@ -107,15 +109,16 @@ std::string GoogleTranslate::lookup(std::string& text, LookupContext& context) {
                       "&oe=UTF-8&source=btn&ssel=3&tsel=3&kc=0&tk=" +
                       tk + "&q=" + UrlEncode(oneLine);
     WinHttpRequest request;
-    TransferLimits limits = engine_detail::limitsFor(m_service, context);
+    TransferLimits limits = engine_detail::limitsFor(m_service, lookup);
     request.timeoutSeconds = static_cast<int>(limits.stallSeconds);
     request.totalSeconds = limits.totalSeconds;
     request.maxBodyBytes = limits.maxBodyBytes;
     request.stop = limits.stop;
     WinHttpPageAccess(url, request);
     // A body cut short or cut off at the size limit is no answer.
-    engine_detail::recordFetch(context, request.bodyBytes, request.status != winhttp_error::kRead);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    found.outcome = engine_detail::fetchOutcome(lookup, request.bodyBytes,
+                                                request.status != winhttp_error::kRead);
+    if (found.outcome != LookupOutcome::Answered) return found;
 
     std::string answer = Utf8ToAnsi(request.bodyBytes);
     // The first quoted string: the first segment's translation, escapes decoded as data.
@@ -124,7 +127,8 @@ std::string GoogleTranslate::lookup(std::string& text, LookupContext& context) {
     if (marks.Execute(R"(\(\\\\ n\))", result)) result = marks.Replace("\r\n");
     if (marks.Execute(R"(（\\\\ n）)", result)) result = marks.Replace("\r\n");
     result = replaceAll(result, "(@)", "\r\n");
-    return result;
+    found.text = std::move(result);
+    return found;
 }
 
 }  // namespace wf

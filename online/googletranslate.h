@@ -14,7 +14,7 @@ class GoogleTranslate : public TranslationEngine {
     explicit GoogleTranslate(ServiceConfig service);
 
     std::string name() const override { return "谷歌翻译"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     ServiceConfig m_service;

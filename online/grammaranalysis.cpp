@@ -11,18 +11,19 @@ GrammarAnalysis::GrammarAnalysis()
 
 GrammarAnalysis::GrammarAnalysis(ServiceConfig service) : m_service(std::move(service)) {}
 
-std::string GrammarAnalysis::lookup(std::string& text, LookupContext& context) {
+LookupResult GrammarAnalysis::lookup(const LookupRequest& lookup) {
+    LookupResult found;
     if (m_service.address.empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
     WebPageRequest request;
     request.method = 1;
-    request.postText = "##Se2##" + text;
-    request.limits = engine_detail::limitsFor(m_service, context);
+    request.postText = "##Se2##" + lookup.text;
+    request.limits = engine_detail::limitsFor(m_service, lookup);
     std::string body = WebPageAccess(m_service.address + "/sentence/getsenG.aspx", request);
-    engine_detail::recordFetch(context, body);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    found.outcome = engine_detail::fetchOutcome(lookup, body);
+    if (found.outcome != LookupOutcome::Answered) return found;
 
     std::string page = Utf8ToAnsi(body);
     std::string rendered = HtmlDocumentText(page);
@@ -32,7 +33,8 @@ std::string GrammarAnalysis::lookup(std::string& text, LookupContext& context) {
     second.Execute(R"(\*\*\*\#\*\*\*\* ([\s\S]*))", rendered);
     std::string analysis = first.SubMatchText(1, 1) + "\r\n" + second.SubMatchText(1, 1) + "\r\n";
     analysis = replaceAll(replaceAll(analysis, "*", ""), "#", "");
-    return TidyLines(analysis);
+    found.text = TidyLines(analysis);
+    return found;
 }
 
 }  // namespace wf

@@ -11,7 +11,7 @@ class GrammarAnalysis : public TranslationEngine {
     explicit GrammarAnalysis(ServiceConfig service);
 
     std::string name() const override { return "语法分析"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     ServiceConfig m_service;

@@ -41,26 +41,25 @@ IcibaLookup::IcibaLookup()
 IcibaLookup::IcibaLookup(ServiceConfig service, ServiceConfig googleService)
     : m_service(std::move(service)), m_google(std::move(googleService)) {}
 
-std::string IcibaLookup::lookup(std::string& text, LookupContext& context) {
-    bool isChinese = IsChineseText(withoutBlanks(text));
-    std::string original = text;
-    text = EncodeUri(text);
-    if (isChinese) return chinese(original, context);
-    return english(text, context);
+LookupResult IcibaLookup::lookup(const LookupRequest& request) {
+    LookupResult result = IsChineseText(withoutBlanks(request.text)) ? chinese(request)
+                                                                      : english(request);
+    result.encodedText = EncodeUri(request.text);
+    return result;
 }
 
-std::string IcibaLookup::chinese(const std::string& original, LookupContext& context) {
+LookupResult IcibaLookup::chinese(const LookupRequest& lookup) {
+    LookupResult result;
     std::string acc;
     bool answered = false;
     if (!m_service.address.empty() && !m_service.value("key").empty()) {
         WebPageRequest request;
-        request.limits = engine_detail::limitsFor(m_service, context);
+        request.limits = engine_detail::limitsFor(m_service, lookup);
         std::string body =
-            WebPageAccess(m_service.address + "/api/dictionary.php?w=" + EncodeUri(original) +
+            WebPageAccess(m_service.address + "/api/dictionary.php?w=" + EncodeUri(lookup.text) +
                               "&key=" + m_service.value("key"),
                           request);
-        engine_detail::recordFetch(context, body);
-        answered = context.outcome == LookupOutcome::Answered;
+        answered = engine_detail::fetchOutcome(lookup, body) == LookupOutcome::Answered;
         std::string xml = Utf8ToAnsi(body);
         pugi::xml_document document;
         if (answered && document.load_buffer(xml.data(), xml.size(), pugi::parse_default,
@@ -86,36 +85,39 @@ std::string IcibaLookup::chinese(const std::string& original, LookupContext& con
         }
     }
     // Outside the window nobody fills the edit box: then the text itself is translated.
-    LookupContext google = context;
-    if (google.editText.empty()) google.editText = original;
-    std::string toTranslate = google.editText;
-    context.editText = m_google.lookup(toTranslate, google);
-    if (google.outcome == LookupOutcome::Answered) answered = true;
-    context.outcome = answered ? LookupOutcome::Answered : LookupOutcome::NoAnswer;
-    return context.editText + "\r\n\r\n" + acc;
+    LookupRequest google = lookup;
+    if (google.editText.empty()) google.editText = lookup.text;
+    google.text = google.editText;
+    LookupResult translated = m_google.lookup(google);
+    if (translated.outcome == LookupOutcome::Answered) answered = true;
+    result.outcome = answered ? LookupOutcome::Answered : LookupOutcome::NoAnswer;
+    result.text = translated.text + "\r\n\r\n" + acc;
+    result.editText = std::move(translated.text);
+    return result;
 }
 
-std::string IcibaLookup::english(const std::string& encoded, LookupContext& context) {
-    context.britishAudioUrl.clear();
-    context.americanAudioUrl.clear();
+LookupResult IcibaLookup::english(const LookupRequest& lookup) {
+    LookupResult result;
+    result.recordings.emplace();
     if (m_service.address.empty() || m_service.value("key").empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        result.outcome = LookupOutcome::NotConfigured;
+        return result;
     }
     WebPageRequest request;
-    request.limits = engine_detail::limitsFor(m_service, context);
-    std::string body = WebPageAccess(m_service.address + "/api/dictionary.php?w=" + encoded +
-                                         "&key=" + m_service.value("key") + "&type=json",
-                                     request);
-    engine_detail::recordFetch(context, body);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    request.limits = engine_detail::limitsFor(m_service, lookup);
+    std::string body =
+        WebPageAccess(m_service.address + "/api/dictionary.php?w=" + EncodeUri(lookup.text) +
+                          "&key=" + m_service.value("key") + "&type=json",
+                      request);
+    result.outcome = engine_detail::fetchOutcome(lookup, body);
+    if (result.outcome != LookupOutcome::Answered) return result;
 
     // The answer is parsed as JSON data, which decodes its escapes itself; nothing of it is run.
     std::string answer = Utf8ToAnsi(body);
     std::size_t end = answer.rfind('}');
     answer.resize(end == std::string::npos ? 0 : end + 1);
     JsonObject json;
-    if (!json.Parse(answer)) return {};
+    if (!json.Parse(answer)) return result;
 
     std::string acc;
     JsonObject parts = json.GetObject("symbols[0].parts");
@@ -135,9 +137,10 @@ std::string IcibaLookup::english(const std::string& encoded, LookupContext& cont
         acc += std::string(wordFormLabel(static_cast<int>(i) + 1)) +
                exchange.GetText(memberPath(forms[i])) + "\r\n";
     }
-    context.britishAudioUrl = json.GetText("symbols[0].ph_en_mp3");
-    context.americanAudioUrl = json.GetText("symbols[0].ph_am_mp3");
-    return acc;
+    result.recordings = WordRecordings{json.GetText("symbols[0].ph_en_mp3"),
+                                       json.GetText("symbols[0].ph_am_mp3")};
+    result.text = std::move(acc);
+    return result;
 }
 
 }  // namespace wf

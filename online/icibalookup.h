@@ -13,11 +13,11 @@ class IcibaLookup : public TranslationEngine {
     IcibaLookup(ServiceConfig service, ServiceConfig googleService);
 
     std::string name() const override { return "词霸翻译"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
-    std::string chinese(const std::string& text, LookupContext& context);
-    std::string english(const std::string& text, LookupContext& context);
+    LookupResult chinese(const LookupRequest& request);
+    LookupResult english(const LookupRequest& request);
 
     ServiceConfig m_service;
     GoogleTranslate m_google;

@@ -12,28 +12,30 @@ KekenetLookup::KekenetLookup()
 
 KekenetLookup::KekenetLookup(ServiceConfig service) : m_service(std::move(service)) {}
 
-std::string KekenetLookup::lookup(std::string& text, LookupContext& context) {
-    text = EncodeUri(text);
+LookupResult KekenetLookup::lookup(const LookupRequest& lookup) {
+    LookupResult result;
+    result.encodedText = EncodeUri(lookup.text);
+    result.pronunciations.emplace();
     if (m_service.address.empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        result.outcome = LookupOutcome::NotConfigured;
+        return result;
     }
     WebPageRequest request;
-    request.limits = engine_detail::limitsFor(m_service, context);
-    std::string body = WebPageAccess(m_service.address + "/en/" + text, request);
-    engine_detail::recordFetch(context, body);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    request.limits = engine_detail::limitsFor(m_service, lookup);
+    std::string body = WebPageAccess(m_service.address + "/en/" + result.encodedText, request);
+    result.outcome = engine_detail::fetchOutcome(lookup, body);
+    if (result.outcome != LookupOutcome::Answered) return result;
 
     // The page's bytes as text: UTF-8 when they are, else the Chinese code page.
     std::string page = isValidUtf8(body) ? std::move(body) : decodeGb18030Lenient(body);
-    context.pronunciationList = TextBetweenAll(page, "asplay('", "'");
-    context.pronunciationPosition = 0;
+    result.pronunciations = TextBetweenAll(page, "asplay('", "'");
 
     RegexObject regex;
     regex.Execute(R"(]([\s\S]*?)<div class="subsear_2">)", page);
     std::string definition = regex.SubMatchText(1, 1);
     HtmlToText(definition);
-    return TidyLines(definition);
+    result.text = TidyLines(definition);
+    return result;
 }
 
 }  // namespace wf

@@ -11,7 +11,7 @@ class KekenetLookup : public TranslationEngine {
     explicit KekenetLookup(ServiceConfig service);
 
     std::string name() const override { return "可可查词"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     ServiceConfig m_service;

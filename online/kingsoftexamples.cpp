@@ -11,16 +11,17 @@ KingsoftExamples::KingsoftExamples()
 
 KingsoftExamples::KingsoftExamples(ServiceConfig service) : m_service(std::move(service)) {}
 
-std::string KingsoftExamples::lookup(std::string& text, LookupContext& context) {
+LookupResult KingsoftExamples::lookup(const LookupRequest& lookup) {
+    LookupResult found;
     if (m_service.address.empty()) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
     WebPageRequest request;
-    request.limits = engine_detail::limitsFor(m_service, context);
-    std::string body = WebPageAccess(m_service.address + "/" + EncodeUri(text), request);
-    engine_detail::recordFetch(context, body);
-    if (context.outcome != LookupOutcome::Answered) return {};
+    request.limits = engine_detail::limitsFor(m_service, lookup);
+    std::string body = WebPageAccess(m_service.address + "/" + EncodeUri(lookup.text), request);
+    found.outcome = engine_detail::fetchOutcome(lookup, body);
+    if (found.outcome != LookupOutcome::Answered) return found;
 
     std::string section = ExtractExampleText(Utf8ToAnsi(body));
     HtmlToText(section);
@@ -30,7 +31,8 @@ std::string KingsoftExamples::lookup(std::string& text, LookupContext& context) 
         if (withoutBlanks(line).empty()) continue;
         result += line + "\r\n";
     }
-    return result;
+    found.text = std::move(result);
+    return found;
 }
 
 }  // namespace wf

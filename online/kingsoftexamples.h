@@ -11,7 +11,7 @@ class KingsoftExamples : public TranslationEngine {
     explicit KingsoftExamples(ServiceConfig service);
 
     std::string name() const override { return "金山例句"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     ServiceConfig m_service;

@@ -134,15 +134,16 @@ std::vector<std::string> englishBaseForms(std::string_view word) {
 LocalDictionary::LocalDictionary(std::shared_ptr<const DictionaryFile> file)
     : m_file(std::move(file)) {}
 
-std::string LocalDictionary::lookup(std::string& text, LookupContext& context) {
+LookupResult LocalDictionary::lookup(const LookupRequest& request) {
+    LookupResult found;
     std::shared_ptr<const DictionaryFile> file = m_file ? m_file : DictionaryFile::shared();
     if (!file) {
-        context.outcome = LookupOutcome::NotConfigured;
-        return {};
+        found.outcome = LookupOutcome::NotConfigured;
+        return found;
     }
-    context.outcome = LookupOutcome::Answered;
-    if (IsChineseText(withoutBlanks(text))) return lookChinese(*file, text);
-    return lookEnglish(*file, text);
+    found.text = IsChineseText(withoutBlanks(request.text)) ? lookChinese(*file, request.text)
+                                                             : lookEnglish(*file, request.text);
+    return found;
 }
 
 }  // namespace wf

@@ -19,7 +19,7 @@ class LocalDictionary : public TranslationEngine {
     explicit LocalDictionary(std::shared_ptr<const DictionaryFile> file);
 
     std::string name() const override { return "本地词典"; }
-    std::string lookup(std::string& text, LookupContext& context) override;
+    LookupResult lookup(const LookupRequest& request) override;
 
   private:
     std::shared_ptr<const DictionaryFile> m_file;

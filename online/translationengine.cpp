@@ -65,15 +65,15 @@ std::unique_ptr<TranslationEngine> makeTranslationEngine(std::string_view name) 
 
 namespace engine_detail {
 
-TransferLimits limitsFor(const ServiceConfig& service, const LookupContext& context) {
+TransferLimits limitsFor(const ServiceConfig& service, const LookupRequest& request) {
     TransferLimits limits = service.limits;
-    limits.stop = context.stop;
+    limits.stop = request.stop;
     return limits;
 }
 
-void recordFetch(LookupContext& context, const std::string& body, bool complete) {
-    bool answered = complete && !body.empty() && !context.stop.stop_requested();
-    context.outcome = answered ? LookupOutcome::Answered : LookupOutcome::NoAnswer;
+LookupOutcome fetchOutcome(const LookupRequest& request, const std::string& body, bool complete) {
+    bool answered = complete && !body.empty() && !request.stop.stop_requested();
+    return answered ? LookupOutcome::Answered : LookupOutcome::NoAnswer;
 }
 
 }  // namespace engine_detail

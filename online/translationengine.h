@@ -1,12 +1,10 @@
-// The one interface every lookup engine has: text in, text out. What the original engines read
-// from the translation window (the direction, the edit box, the pronunciations found last) travels
-// in a LookupContext, so the window, the import worker, the study window and the game call them
-// the same way from any thread:
+// The one interface every lookup engine has: a request in, a result out. What the engines read
+// from the translation window (the direction, the edit box) travels in the request, and what they
+// found besides the text (recordings, the encoded form of the word) in the result, so the window,
+// the import worker, the study window and the game call them the same way from any thread:
 //
-//     LookupContext context;                // direction 0: automatic
-//     std::string word = "apple";
-//     std::string lines = IcibaLookup().lookup(word, context);
-//     std::string examples = KingsoftExamples().lookup(word, context);
+//     LookupResult lines = IcibaLookup().lookup({.text = "apple"});
+//     LookupResult examples = KingsoftExamples().lookup({.text = "apple"});
 //
 // Each engine is built from its service's address and credentials; the default constructor
 // reads them from data/services.ini in the program folder.
@@ -14,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -35,23 +34,39 @@ enum class LookupOutcome {
     NotConfigured,  // the service has no address or credentials in data/services.ini
 };
 
-struct LookupContext {
+struct LookupRequest {
+    std::string text;
     Direction direction = Direction::Automatic;
-    // The translation window's edit box: the Google engine tests it for the automatic
-    // direction, and the Chinese dictionary lookup writes its translation into it. Callers
-    // outside the window put the text they look up here.
+    // The translation window's edit box: the Google engine tests it for the automatic direction,
+    // and the Chinese dictionary lookup translates it. Empty: the text itself stands in for it.
     std::string editText;
-    // The recordings found on the last Kekenet page and the position F7/F8 stepped to.
-    std::vector<std::string> pronunciationList;
-    int pronunciationPosition = 0;
-    // The British and American recordings of the last English word looked up in iciba.
-    std::string britishAudioUrl;
-    std::string americanAudioUrl;
     // Where a message for the user goes (the Google engine's "初始化失败！"); none: not shown.
     Notifier* notifier = nullptr;
     // A stop request ends the running fetch at once; the lookup then returns empty text.
     std::stop_token stop;
-    LookupOutcome outcome = LookupOutcome::Answered;  // out
+};
+
+// The British and American recordings of an English word (iciba).
+struct WordRecordings {
+    std::string british;
+    std::string american;
+};
+
+struct LookupResult {
+    // The answer as lines separated by "\r\n"; empty when there is none.
+    std::string text;
+    LookupOutcome outcome = LookupOutcome::Answered;
+    // The dictionary lookups' URI-encoded form of the text (iciba, Kekenet), which the game keeps
+    // as the word it accepted; empty for the other engines.
+    std::string encodedText;
+    // The Chinese dictionary lookup's translation of the edit box.
+    std::optional<std::string> editText;
+    // The recordings an English iciba lookup found; they replace the previous word's, also with
+    // nothing. Other engines leave them out.
+    std::optional<WordRecordings> recordings;
+    // The recordings on the Kekenet page; they replace the previous list, also when the lookup
+    // failed, so the keys never play the previous word. Other engines leave them out.
+    std::optional<std::vector<std::string>> pronunciations;
 };
 
 class TranslationEngine {
@@ -59,9 +74,7 @@ class TranslationEngine {
     virtual ~TranslationEngine() = default;
     // The engine's name in the translation window's engine list ("百度翻译").
     virtual std::string name() const = 0;
-    // The engine's answer as lines separated by "\r\n"; empty text when there is none.
-    // text is in/out: the dictionary lookups leave their URI-encoded form of it there.
-    virtual std::string lookup(std::string& text, LookupContext& context) = 0;
+    virtual LookupResult lookup(const LookupRequest& request) = 0;
 };
 
 // One web service as an engine sees it.
@@ -87,9 +100,10 @@ std::unique_ptr<TranslationEngine> makeTranslationEngine(std::string_view name);
 // Internal helpers of the engines.
 namespace engine_detail {
 // The request's limits with the lookup's stop token.
-TransferLimits limitsFor(const ServiceConfig& service, const LookupContext& context);
+TransferLimits limitsFor(const ServiceConfig& service, const LookupRequest& request);
 // The outcome of a fetch: answered when a whole, non-empty body came and nobody asked to stop.
-void recordFetch(LookupContext& context, const std::string& body, bool complete = true);
+LookupOutcome fetchOutcome(const LookupRequest& request, const std::string& body,
+                           bool complete = true);
 }  // namespace engine_detail
 
 }  // namespace wf

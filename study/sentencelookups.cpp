@@ -9,11 +9,7 @@ namespace {
 // Each lookup makes its engine afresh, so the service addresses are read when it runs.
 template <typename Engine>
 std::string lookUp(const std::string& text, std::stop_token stop) {
-    std::string query = text;
-    LookupContext context;
-    context.editText = text;
-    context.stop = std::move(stop);
-    return Engine().lookup(query, context);
+    return Engine().lookup({.text = text, .stop = std::move(stop)}).text;
 }
 
 }  // namespace

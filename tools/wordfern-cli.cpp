@@ -390,17 +390,15 @@ int runLookup(const std::vector<std::string>& args) {
     if (!engine) return usageError("unknown engine " + words[0], kLookupHelp);
 
     wf::StderrNotifier notifier;
-    wf::LookupContext context;
-    context.direction = static_cast<wf::Direction>(direction);
-    context.editText = words[1];
-    context.notifier = &notifier;
-    std::string text = words[1];
-    std::string result = engine->lookup(text, context);
+    const wf::LookupResult found = engine->lookup({.text = words[1],
+                                                   .direction = static_cast<wf::Direction>(direction),
+                                                   .notifier = &notifier});
+    std::string result = found.text;
     if (result.find_first_not_of(" \t\r\n") == std::string::npos) {
-        const char* why = context.outcome == wf::LookupOutcome::NotConfigured
+        const char* why = found.outcome == wf::LookupOutcome::NotConfigured
                               ? "is not configured (data/services.ini) or has no data"
-                          : context.outcome == wf::LookupOutcome::NoAnswer ? "did not answer"
-                                                                           : "found nothing";
+                          : found.outcome == wf::LookupOutcome::NoAnswer ? "did not answer"
+                                                                         : "found nothing";
         std::cerr << "wordfern-cli: " << engine->name() << " " << why << "\n";
         return 1;
     }

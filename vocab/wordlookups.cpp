@@ -48,33 +48,18 @@ WordLookups registrationLookups() {
     auto iciba = std::make_shared<IcibaLookup>();
     auto google = std::make_shared<GoogleTranslate>();
     auto local = std::make_shared<LocalDictionary>();
-    // The engines leave their address form in the text they are given: they get a copy, and the
-    // import keeps the form it wants itself.
     lookups.dictionary = [iciba](const std::string& english) {
-        std::string text = english;
-        LookupContext context;
-        context.direction = Direction::EnglishToChinese;
-        context.editText = english;
-        return iciba->lookup(text, context);
+        return iciba->lookup({.text = english, .direction = Direction::EnglishToChinese}).text;
     };
     lookups.translate = [google](const std::string& chinese) {
-        std::string text = chinese;
-        LookupContext context;
-        context.direction = Direction::ChineseToEnglish;
-        context.editText = chinese;
-        return google->lookup(text, context);
+        return google->lookup({.text = chinese, .direction = Direction::ChineseToEnglish}).text;
     };
     lookups.offlineMeaning = [local](const std::string& english) {
-        std::string text = english;
-        LookupContext context;
-        context.direction = Direction::EnglishToChinese;
-        return local->lookup(text, context);
+        return local->lookup({.text = english, .direction = Direction::EnglishToChinese}).text;
     };
     lookups.offlineEnglish = [local](const std::string& chinese) {
-        std::string text = chinese;
-        LookupContext context;
-        context.direction = Direction::ChineseToEnglish;
-        return englishOfDictionaryEntry(chinese, local->lookup(text, context));
+        return englishOfDictionaryEntry(
+            chinese, local->lookup({.text = chinese, .direction = Direction::ChineseToEnglish}).text);
     };
     return lookups;
 }

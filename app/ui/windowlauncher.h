@@ -1,6 +1,5 @@
-// The one place through which windows open each other. The main window is loaded here; the
-// windows that are still to come (registration, study, review, translation, favourites, voice,
-// word chain) get their line in open() when they exist.
+// The one place through which windows open each other: the main window, and from it the
+// registration, study, review, translation, favourites, voice and word-chain windows.
 #pragma once
 
 #include <QPointer>

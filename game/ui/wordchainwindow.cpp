@@ -44,7 +44,7 @@ WordChainServices WordChainServices::program() {
     auto offline = std::make_shared<LocalDictionary>();
     GameDictionary lookup = makeGameDictionary(*online, *offline);
     // The engines live as long as the dictionary that uses them.
-    services.dictionary = [online, offline, lookup](std::string& word, std::stop_token stop) {
+    services.dictionary = [online, offline, lookup](const std::string& word, std::stop_token stop) {
         return lookup(word, stop);
     };
     services.random = std::make_shared<SystemRandom>();

@@ -176,35 +176,31 @@ void TranslationWindow::start(Request request) {
     const unsigned generation = ++m_generation;
     TranslationEngine* engine = m_engines[static_cast<std::size_t>(request.engine)].get();
     TranslationEngine* fallback = m_fallback.get();
-    LookupContext state = m_state;
-    state.direction = request.direction;
-    state.editText = request.text;
-    state.notifier = &m_notifier;
-    state.outcome = LookupOutcome::Answered;
     setStatus(QString("正在用%1查询…").arg(qt(engine->name())));
     showBusy(true);
     if (m_worker.joinable()) m_worker.join();  // it has already handed over its answer
     m_worker = std::jthread([this, generation, engine, fallback, request,
-                             state](std::stop_token stop) mutable {
+                             notifier = &m_notifier](std::stop_token stop) mutable {
+        const LookupRequest lookup{.text = request.text,
+                                   .direction = request.direction,
+                                   .editText = request.text,
+                                   .notifier = notifier,
+                                   .stop = stop};
         Answer answer;
         answer.engineName = engine->name();
-        state.stop = stop;
-        std::string text = request.text;
-        answer.text = engine->lookup(text, state);
+        answer.result = engine->lookup(lookup);
+        answer.text = answer.result.text;
         // Only line breaks (the Chinese dictionary branch without any answer) is no answer.
         if (answer.text.find_first_not_of(" \t\r\n") == std::string::npos) answer.text.clear();
         // A service that gave nothing: the offline dictionary may still know the word.
         if (answer.text.empty() && engine->name() != fallback->name() && !stop.stop_requested()) {
-            LookupContext offline = state;
-            std::string word = request.text;
-            std::string meaning = fallback->lookup(word, offline);
+            std::string meaning = fallback->lookup(lookup).text;
             if (!meaning.empty()) {
-                answer.text = meaning;
+                answer.text = std::move(meaning);
                 answer.answeredBy = fallback->name();
             }
         }
-        answer.state = std::move(state);
-        answer.state.notifier = nullptr;
+        answer.abandoned = stop.stop_requested();
         QMetaObject::invokeMethod(
             this,
             [this, generation, request = std::move(request), answer = std::move(answer)]() mutable {
@@ -218,7 +214,7 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
     if (generation != m_generation) return;
     m_running = false;
     showBusy(false);
-    const bool abandoned = answer.state.stop.stop_requested();
+    const bool abandoned = answer.abandoned;
     if (m_pending) {
         Request next = std::move(*m_pending);
         m_pending.reset();
@@ -229,14 +225,15 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
         setStatus("查询已停止");
         return;
     }
-    m_state.pronunciationList = answer.state.pronunciationList;
-    m_state.pronunciationPosition = answer.state.pronunciationPosition;
-    m_state.britishAudioUrl = answer.state.britishAudioUrl;
-    m_state.americanAudioUrl = answer.state.americanAudioUrl;
+    if (answer.result.pronunciations) {
+        m_sounds.pronunciations = std::move(*answer.result.pronunciations);
+        m_sounds.position = 0;
+    }
+    if (answer.result.recordings) m_sounds.recordings = std::move(*answer.result.recordings);
 
     const QString engine = qt(answer.engineName);
     QString why;
-    switch (answer.state.outcome) {
+    switch (answer.result.outcome) {
         case LookupOutcome::NoAnswer:
             why = QString("%1没有应答（无法连接、超时或回答过大）").arg(engine);
             break;
@@ -345,9 +342,9 @@ void TranslationWindow::closeRecording(std::string alias) {
 }
 
 void TranslationWindow::stepPronunciation(int key) {
-    const auto& list = m_state.pronunciationList;
+    const auto& list = m_sounds.pronunciations;
     if (list.empty()) return;
-    int& position = m_state.pronunciationPosition;
+    int& position = m_sounds.position;
     const int last = static_cast<int>(list.size());
     if (key == Qt::Key_F7) {
         position = position <= 1 ? 1 : position - 1;
@@ -363,13 +360,13 @@ bool TranslationWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
             case Qt::Key_F1:
-                if (!m_state.britishAudioUrl.empty()) {
-                    playRecording(m_state.britishAudioUrl, kIcibaAlias);
+                if (!m_sounds.recordings.british.empty()) {
+                    playRecording(m_sounds.recordings.british, kIcibaAlias);
                 }
                 return true;
             case Qt::Key_F2:
-                if (!m_state.americanAudioUrl.empty()) {
-                    playRecording(m_state.americanAudioUrl, kIcibaAlias);
+                if (!m_sounds.recordings.american.empty()) {
+                    playRecording(m_sounds.recordings.american, kIcibaAlias);
                 }
                 return true;
             case Qt::Key_F3:

@@ -45,8 +45,14 @@ class TranslationWindow : public QWidget {
     void TranslateNow();
     bool lookupRunning() const { return m_running; }
     bool watchingClipboard() const { return m_watching; }
-    // What the last lookups left: the pronunciation list and position, the iciba recordings.
-    const LookupContext& lookupState() const { return m_state; }
+    // What the last lookups left for the function keys: the Kekenet recordings and the step F7/F8
+    // reached, and the iciba recordings of the last English word.
+    struct LookupSounds {
+        std::vector<std::string> pronunciations;
+        int position = 0;
+        WordRecordings recordings;
+    };
+    const LookupSounds& lookupSounds() const { return m_sounds; }
     // Where the start and end cues go (the program's sound channel unless a test says otherwise).
     void setCuePlayer(CuePlayer player) { m_playCue = std::move(player); }
 
@@ -62,8 +68,9 @@ class TranslationWindow : public QWidget {
         bool fromClipboard = false;
     };
     struct Answer {
-        std::string text;
-        LookupContext state;
+        std::string text;  // what is shown: the engine's answer, or the offline dictionary's
+        LookupResult result;
+        bool abandoned = false;
         std::string engineName;
         std::string answeredBy;  // the engine whose answer is shown, when it is another one
     };
@@ -87,7 +94,7 @@ class TranslationWindow : public QWidget {
     GuiThreadNotifier m_notifier;
     std::vector<std::unique_ptr<TranslationEngine>> m_engines;
     std::unique_ptr<TranslationEngine> m_fallback;  // the offline dictionary
-    LookupContext m_state;
+    LookupSounds m_sounds;
     CuePlayer m_playCue;
 
     QTextEdit* m_edit = nullptr;

@@ -42,10 +42,10 @@ struct Table {
     std::vector<GameSound> sounds;
 
     GameDictionary dictionary() {
-        return [this](std::string& word, std::stop_token) {
+        return [this](const std::string& word, std::stop_token) {
             lookedUp.push_back(word);
             auto found = meanings.find(word);
-            return found == meanings.end() ? std::string() : found->second;
+            return GameLookup{found == meanings.end() ? std::string() : found->second, word};
         };
     }
     WordChainGame game(WordList words, Random& random) {
@@ -165,6 +165,32 @@ TEST(WordChainRefusals, EachRefusalNamesTheSystemsWordAndChangesNothing) {
     EXPECT_EQ(game.userMove("").kind, GameStep::Ignored);
 }
 
+TEST(WordChainRefusals, OnlyEnglishWordsReachTheDictionary) {
+    Table t;
+    t.meanings = {{"苹果", "n. apple"}, {"well-known", "adj. 有名的"}};
+    ScriptedRandom random({kUserFirst, kUserFirst});
+    WordChainGame game = t.game({}, random);
+    game.start(0);
+    for (const char* typed : {"苹果", "egg2", "a b", "%E8%8B%B9"}) {
+        EXPECT_EQ(game.userMove(typed).label, "无效单词  请接招") << typed;
+    }
+    EXPECT_TRUE(t.lookedUp.empty());
+    EXPECT_TRUE(t.memory.userUsedText.empty());
+    EXPECT_EQ(game.userMove("well-known").kind, GameStep::Accepted);
+}
+
+// The game keeps the dictionary's form of the word, as it lists and remembers it.
+TEST(WordChainRefusals, TheDictionaryFormOfTheWordIsKept) {
+    Table t;
+    ScriptedRandom random({kUserFirst, kUserFirst});
+    WordChainGame game(t.memory, {}, [](const std::string& word, std::stop_token) {
+        return GameLookup{"n. 蛋", "Egg"};
+    }, random, nullptr);
+    game.start(0);
+    EXPECT_EQ(game.userMove("egg").listLine, "Egg---n. 蛋");
+    EXPECT_EQ(t.memory.userUsedText, " Egg.");
+}
+
 TEST(WordChainRefusals, BlanksOnlyBeforeTheFirstWord) {
     // Nothing used yet: the empty word goes to the dictionary and is refused there.
     Table fresh;
@@ -254,11 +280,9 @@ class CannedEngine : public TranslationEngine {
     CannedEngine(std::string answer, LookupOutcome outcome)
         : m_answer(std::move(answer)), m_outcome(outcome) {}
     std::string name() const override { return "canned"; }
-    std::string lookup(std::string& text, LookupContext& context) override {
-        asked.push_back(text);
-        text = "encoded:" + text;
-        context.outcome = m_outcome;
-        return m_answer;
+    LookupResult lookup(const LookupRequest& request) override {
+        asked.push_back(request.text);
+        return {.text = m_answer, .outcome = m_outcome, .encodedText = "encoded:" + request.text};
     }
     std::vector<std::string> asked;
 
@@ -271,21 +295,19 @@ TEST(WordChainDictionary, OnlineSecondLineElseTheOfflineDictionary) {
     CannedEngine online("apple\r\n\r\nn. 苹果\r\n", LookupOutcome::Answered);
     CannedEngine offline("n. 苹果树", LookupOutcome::Answered);
     GameDictionary dictionary = makeGameDictionary(online, offline);
-    std::string word = "apple";
-    EXPECT_EQ(dictionary(word, {}), "n. 苹果");
-    EXPECT_EQ(word, "encoded:apple");
+    GameLookup found = dictionary("apple", {});
+    EXPECT_EQ(found.meaning, "n. 苹果");
+    EXPECT_EQ(found.word, "encoded:apple");
     EXPECT_TRUE(offline.asked.empty());
 
     CannedEngine down("", LookupOutcome::NoAnswer);
     GameDictionary offlineOnly = makeGameDictionary(down, offline);
-    word = "apple";
-    EXPECT_EQ(offlineOnly(word, {}), "n. 苹果树");
+    EXPECT_EQ(offlineOnly("apple", {}).meaning, "n. 苹果树");
     EXPECT_EQ(offline.asked, std::vector<std::string>{"apple"});
 
     CannedEngine nothing("", LookupOutcome::Answered);
     GameDictionary neither = makeGameDictionary(down, nothing);
-    word = "qzx";
-    EXPECT_EQ(neither(word, {}), "");
+    EXPECT_EQ(neither("qzx", {}).meaning, "");
 }
 
 }  // namespace

@@ -85,10 +85,7 @@ TEST_F(EngineTest, BaiduChoosesLanguagesByDirectionAndTheTextWithoutBlanks) {
         {Direction::ChineseToEnglish, "apple", "zh", "en"},
     };
     for (const auto& c : cases) {
-        LookupContext context;
-        context.direction = c.direction;
-        std::string text = c.text;
-        EXPECT_EQ(baidu().lookup(text, context), "x");
+        EXPECT_EQ(baidu().lookup({.text = c.text, .direction = c.direction}).text, "x");
         auto body = fields(server.lastRequest().body);
         EXPECT_EQ(body["from"], c.from) << c.text;
         EXPECT_EQ(body["to"], c.to) << c.text;
@@ -102,10 +99,9 @@ TEST_F(EngineTest, BaiduSendsOneSignedLineAndTurnsTheJoinsBackIntoLineBreaks) {
                     R"({"from":"en","to":"zh","trans_result":[{"src":"a(@)b",)"
                     R"("dst":"\u7532(@)\u4e59\uff08N\uff09\u4e19\uff08n\uff09"}]})",
                     "application/json"});
-    LookupContext context;
-    std::string text = "a\r\nb";
-    EXPECT_EQ(baidu().lookup(text, context), "甲\r\n乙\r\n丙\r\n");
-    EXPECT_EQ(context.outcome, LookupOutcome::Answered);
+    const LookupResult found = baidu().lookup({.text = "a\r\nb"});
+    EXPECT_EQ(found.text, "甲\r\n乙\r\n丙\r\n");
+    EXPECT_EQ(found.outcome, LookupOutcome::Answered);
 
     test::RecordedRequest got = server.lastRequest();
     EXPECT_EQ(got.method, "POST");
@@ -115,16 +111,14 @@ TEST_F(EngineTest, BaiduSendsOneSignedLineAndTurnsTheJoinsBackIntoLineBreaks) {
     const std::string expected = std::string("q=%61%28%40%29%62&from=en&to=zh&appid=") + kAppId +
                                  "&salt=" + kSalt + "&sign=0e705249b8f35e1b5eaeedcc6bbbcc95";
     EXPECT_EQ(got.body, expected);
-    text = "a\r\nb";
-    baidu().lookup(text, context);
+    baidu().lookup({.text = "a\r\nb"});
     EXPECT_EQ(server.lastRequest().body, expected);  // the same on every call
 }
 
 TEST_F(EngineTest, BaiduWithoutCredentialsAsksNobody) {
-    LookupContext context;
-    std::string text = "apple";
-    EXPECT_EQ(BaiduTranslate(service()).lookup(text, context), "");
-    EXPECT_EQ(context.outcome, LookupOutcome::NotConfigured);
+    const LookupResult found = BaiduTranslate(service()).lookup({.text = "apple"});
+    EXPECT_EQ(found.text, "");
+    EXPECT_EQ(found.outcome, LookupOutcome::NotConfigured);
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -137,9 +131,7 @@ TEST_F(EngineTest, GoogleTakesTheFirstSegmentOfAnAnswerThatIsNoJson) {
               R"([[["\u003cb\u003e苹果。","Apple.",null,null,1],["第二句。","Second.",,,1]],,)"
               R"("en",,,,0.9,,[["en"],,[0.9],["en"]]])",
               "application/json; charset=UTF-8"});
-    LookupContext context;
-    std::string text = "Apple. Second.";
-    EXPECT_EQ(GoogleTranslate(google()).lookup(text, context), "<b>苹果。");
+    EXPECT_EQ(GoogleTranslate(google()).lookup({.text = "Apple. Second."}).text, "<b>苹果。");
 
     test::RecordedRequest got = server.lastRequest();
     auto query = fields(got.query);
@@ -156,10 +148,8 @@ TEST_F(EngineTest, GoogleTakesTheFirstSegmentOfAnAnswerThatIsNoJson) {
 
 TEST_F(EngineTest, GoogleTestsTheEditBoxForTheAutomaticDirectionAndSendsLinesAsOne) {
     server.on("/translate_a/single", Reply{200, R"([[["b(@)c","x",null,null,1]]])"});
-    LookupContext context;
-    context.editText = "苹果 a & b";
-    std::string text = "a\r\nb";
-    EXPECT_EQ(GoogleTranslate(google()).lookup(text, context), "b\r\nc");
+    EXPECT_EQ(GoogleTranslate(google()).lookup({.text = "a\r\nb", .editText = "苹果 a & b"}).text,
+              "b\r\nc");
     auto query = fields(server.lastRequest().query);
     EXPECT_EQ(query["sl"], "zh-CN");
     EXPECT_EQ(query["tl"], "en");
@@ -169,10 +159,9 @@ TEST_F(EngineTest, GoogleTestsTheEditBoxForTheAutomaticDirectionAndSendsLinesAsO
 
 TEST_F(EngineTest, GoogleWithAScriptItCannotLoadSaysSoAndAsksNobody) {
     RecordingNotifier notifier;
-    LookupContext context;
-    context.notifier = &notifier;
-    std::string text = "apple";
-    EXPECT_EQ(GoogleTranslate(service({{"tkk_h", "1;x"}})).lookup(text, context), "");
+    EXPECT_EQ(
+        GoogleTranslate(service({{"tkk_h", "1;x"}})).lookup({.text = "apple", .notifier = &notifier}).text,
+        "");
     ASSERT_EQ(notifier.messages().size(), 1u);
     EXPECT_EQ(notifier.messages()[0].text, "初始化失败！");
     EXPECT_EQ(notifier.messages()[0].title, "谷歌翻译");
@@ -193,25 +182,23 @@ TEST_F(EngineTest, KekenetReturnsTheDefinitionAndRefillsThePronunciations) {
               "<a onclick=\"asplay('http://audio.test/1.mp3')\">1</a>"
               "<a onclick=\"asplay('http://audio.test/2.mp3')\">2</a>"
               "<a onclick=\"asplay('http://audio.test/3.mp3')\">3</a></body></html>"});
-    LookupContext context;
-    context.pronunciationList = {"old"};
-    context.pronunciationPosition = 2;
-    std::string word = "apple";
-    EXPECT_EQ(KekenetLookup(service()).lookup(word, context), "n. 苹果；苹果树\r\n复数：apples");
-    EXPECT_EQ(context.pronunciationList,
+    LookupResult found = KekenetLookup(service()).lookup({.text = "apple"});
+    EXPECT_EQ(found.text, "n. 苹果；苹果树\r\n复数：apples");
+    EXPECT_EQ(found.pronunciations,
               (std::vector<std::string>{"http://audio.test/1.mp3", "http://audio.test/2.mp3",
                                         "http://audio.test/3.mp3"}));
-    EXPECT_EQ(context.pronunciationPosition, 0);
 
-    word = "ice cream";
-    EXPECT_EQ(KekenetLookup(service()).lookup(word, context), "");
-    EXPECT_EQ(word, "ice%20cream");  // the caller keeps the encoded form
+    // A word the service has no page for replaces the list with nothing, so the keys cannot play
+    // the previous word's recordings.
+    found = KekenetLookup(service()).lookup({.text = "ice cream"});
+    EXPECT_EQ(found.text, "");
+    EXPECT_EQ(found.pronunciations, std::vector<std::string>{});
+    EXPECT_EQ(found.encodedText, "ice%20cream");  // the caller gets the encoded form
     EXPECT_EQ(server.lastRequest().target, "/en/ice%20cream");
 
     // User text with line breaks stays inside the address and never starts a header.
-    word = "a\r\nX-Injected: 1";
-    KekenetLookup(service()).lookup(word, context);
-    EXPECT_EQ(word, "a%0D%0AX-Injected:%201");
+    found = KekenetLookup(service()).lookup({.text = "a\r\nX-Injected: 1"});
+    EXPECT_EQ(found.encodedText, "a%0D%0AX-Injected:%201");
     for (const auto& request : server.requests()) EXPECT_FALSE(request.header("X-Injected"));
 }
 
@@ -228,14 +215,14 @@ constexpr const char* kAppleJson =
 
 TEST_F(EngineTest, IcibaEnglishListsMeaningsWordFormsAndRecordings) {
     server.on("/api/dictionary.php", Reply{200, kAppleJson, "text/plain"});
-    LookupContext context;
-    std::string word = "apple";
-    EXPECT_EQ(iciba().lookup(word, context),
+    const LookupResult found = iciba().lookup({.text = "apple"});
+    EXPECT_EQ(found.text,
               "n. 苹果,苹果树 \r\nadj. 苹果的 \"红\" \r\n"
               "复数： apples\r\n第三人称单数： \r\n过去式： \r\n过去分词： \r\n现在分词： \r\n"
               "\r\n\r\n");
-    EXPECT_EQ(context.britishAudioUrl, "http://res.test/uk/apple.mp3");
-    EXPECT_EQ(context.americanAudioUrl, "http://res.test/us/apple.mp3");
+    ASSERT_TRUE(found.recordings);
+    EXPECT_EQ(found.recordings->british, "http://res.test/uk/apple.mp3");
+    EXPECT_EQ(found.recordings->american, "http://res.test/us/apple.mp3");
     auto query = fields(server.lastRequest().query);
     EXPECT_EQ(query["w"], "apple");
     EXPECT_EQ(query["key"], kIcibaKey);
@@ -258,12 +245,11 @@ TEST_F(EngineTest, IcibaEnglishCopesWithTheShapesItsAnswersTake) {
     };
     for (const auto& c : cases) {
         server.on("/api/dictionary.php", Reply{200, c.answer});
-        LookupContext context;
-        context.britishAudioUrl = context.americanAudioUrl = "stale";
-        std::string word = "run";
-        EXPECT_EQ(iciba().lookup(word, context), c.result) << c.answer;
-        EXPECT_EQ(context.britishAudioUrl, "");
-        EXPECT_EQ(context.americanAudioUrl, "");
+        const LookupResult found = iciba().lookup({.text = "run"});
+        EXPECT_EQ(found.text, c.result) << c.answer;
+        ASSERT_TRUE(found.recordings) << "the previous word's recordings are replaced";
+        EXPECT_EQ(found.recordings->british, "");
+        EXPECT_EQ(found.recordings->american, "");
     }
 }
 
@@ -276,14 +262,12 @@ TEST_F(EngineTest, IcibaChineseTranslatesTheEditBoxAndAddsTheSentences) {
                     "<sent><orig>苹果很甜。</orig><trans>Apples are sweet.</trans></sent></dict>",
                     "text/xml"});
     server.on("/translate_a/single", Reply{200, R"([[["apple","苹果",null,null,1]]])"});
-    LookupContext context;
-    context.editText = "苹果";
-    std::string text = "苹果";
+    const LookupResult found = iciba().lookup({.text = "苹果", .editText = "苹果"});
     EXPECT_EQ(
-        iciba().lookup(text, context),
+        found.text,
         "apple\r\n\r\nn.\r\n我吃苹果。\r\nI eat apples.\r\n苹果很甜。\r\nApples are sweet.\r\n");
-    EXPECT_EQ(context.editText, "apple");
-    EXPECT_EQ(text, "%E8%8B%B9%E6%9E%9C");
+    EXPECT_EQ(found.editText, "apple");
+    EXPECT_EQ(found.encodedText, "%E8%8B%B9%E6%9E%9C");
     bool sawXml = false;
     for (const auto& r : server.requests()) {
         if (r.path != "/api/dictionary.php") continue;
@@ -296,9 +280,8 @@ TEST_F(EngineTest, IcibaChineseTranslatesTheEditBoxAndAddsTheSentences) {
     server.on("/api/dictionary.php",
               Reply{200, "<dict><key>早上好</key><fy>Good morning</fy></dict>", "text/xml"});
     server.on("/translate_a/single", Reply{404, ""});
-    context.editText = "早上好";
-    text = "早上好";
-    EXPECT_EQ(iciba().lookup(text, context), "\r\n\r\nGood morning\r\n");
+    EXPECT_EQ(iciba().lookup({.text = "早上好", .editText = "早上好"}).text,
+              "\r\n\r\nGood morning\r\n");
 }
 
 // --- examples and grammar ------------------------------------------------------------------
@@ -309,13 +292,11 @@ TEST_F(EngineTest, KingsoftExamplesKeepsTheLinesBetweenTheMarkers) {
         "<p>我吃&nbsp;苹果。</p>\r\n   \r\n<span>机器发音</span>\r\n<p>Apples are red.</p>\r\n"
         "<div>推广</div>\r\n</body></html>";
     server.on("/apple", Reply{200, page});
-    LookupContext context;
-    std::string word = "apple";
-    EXPECT_EQ(KingsoftExamples(service()).lookup(word, context),
+    EXPECT_EQ(KingsoftExamples(service()).lookup({.text = "apple"}).text,
               "I eat an apple.\r\n我吃苹果。\r\nApples are red.\r\n");
 
     server.on("/apple", Reply{200, "<p>I eat an apple.</p><div>推广</div>"});
-    EXPECT_EQ(KingsoftExamples(service()).lookup(word, context), "");
+    EXPECT_EQ(KingsoftExamples(service()).lookup({.text = "apple"}).text, "");
     EXPECT_EQ(server.lastRequest().method, "GET");
     EXPECT_FALSE(server.lastRequest().header("Cookie"));
 }
@@ -325,15 +306,13 @@ TEST_F(EngineTest, GrammarAnalysisPostsTheSentenceAndReadsItsMarkers) {
               Reply{200,
                     "<html><body><div>***#******#***主语 I <b>谓语</b> eat=**=</div>"
                     "<div>***#**** 句型：主谓宾 &amp; 简单句</div></body></html>"});
-    LookupContext context;
-    std::string sentence = "I eat.";
-    EXPECT_EQ(GrammarAnalysis(service()).lookup(sentence, context),
+    EXPECT_EQ(GrammarAnalysis(service()).lookup({.text = "I eat."}).text,
               "主语 I 谓语 eat\r\n句型：主谓宾 & 简单句");
     EXPECT_EQ(server.lastRequest().method, "POST");
     EXPECT_EQ(server.lastRequest().body, "##Se2##I eat.");
 
     server.on("/sentence/getsenG.aspx", Reply{200, "<p>系统繁忙</p>"});
-    EXPECT_EQ(GrammarAnalysis(service()).lookup(sentence, context), "");
+    EXPECT_EQ(GrammarAnalysis(service()).lookup({.text = "I eat."}).text, "");
 }
 
 // --- hostile services ----------------------------------------------------------------------
@@ -368,10 +347,9 @@ TEST_F(HostileServiceTest, AFloodIsCutOffAndCountsAsNoAnswer) {
     Reply flood{200, std::string(30u << 20, 'x')};
     answerEverywhere(flood);
     for (auto& engine : engines(ServiceConfig::lookupLimits())) {
-        LookupContext context;
-        std::string text = "apple";
-        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
-        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+        const LookupResult found = engine->lookup({.text = "apple"});
+        EXPECT_EQ(found.text, "") << engine->name();
+        EXPECT_EQ(found.outcome, LookupOutcome::NoAnswer) << engine->name();
     }
 }
 
@@ -383,27 +361,24 @@ TEST_F(HostileServiceTest, AServerThatNeverAnswersIsGivenUpOnOrStopped) {
     quick.stallSeconds = 1;
     quick.totalSeconds = 1;
     for (auto& engine : engines(quick)) {
-        LookupContext context;
-        std::string text = "apple";
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
-        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+        const LookupResult found = engine->lookup({.text = "apple"});
+        EXPECT_EQ(found.text, "") << engine->name();
+        EXPECT_EQ(found.outcome, LookupOutcome::NoAnswer) << engine->name();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
 
     // Stopped from outside: the fetch ends long before the limits would end it.
     for (auto& engine : engines(ServiceConfig::lookupLimits())) {
         std::stop_source stop;
-        LookupContext context;
-        context.stop = stop.get_token();
-        std::string text = "apple";
         std::jthread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             stop.request_stop();
         });
         auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(engine->lookup(text, context), "") << engine->name();
-        EXPECT_EQ(context.outcome, LookupOutcome::NoAnswer) << engine->name();
+        const LookupResult found = engine->lookup({.text = "apple", .stop = stop.get_token()});
+        EXPECT_EQ(found.text, "") << engine->name();
+        EXPECT_EQ(found.outcome, LookupOutcome::NoAnswer) << engine->name();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }

@@ -78,10 +78,9 @@ TEST(LocalDictionary, LooksWordsUpBothWays) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        LookupContext context;
-        std::string text = c.text;
-        EXPECT_EQ(dictionary.lookup(text, context), c.result) << c.text;
-        EXPECT_EQ(context.outcome, LookupOutcome::Answered);
+        const LookupResult found = dictionary.lookup({.text = c.text});
+        EXPECT_EQ(found.text, c.result) << c.text;
+        EXPECT_EQ(found.outcome, LookupOutcome::Answered);
     }
     EXPECT_EQ(englishBaseForms("studied"), (std::vector<std::string>{"study", "studi", "studie"}));
 }
@@ -105,10 +104,9 @@ TEST(LocalDictionary, BrokenFilesAreRefusedOrAnswerNothing) {
     std::filesystem::path home = test::makeTempDir("wordfern-dict-");
     setProgramFolder(home);
     LocalDictionary absent;
-    LookupContext context;
-    std::string text = "apple";
-    EXPECT_EQ(absent.lookup(text, context), "");
-    EXPECT_EQ(context.outcome, LookupOutcome::NotConfigured);
+    const LookupResult found = absent.lookup({.text = "apple"});
+    EXPECT_EQ(found.text, "");
+    EXPECT_EQ(found.outcome, LookupOutcome::NotConfigured);
     std::filesystem::remove_all(home);
 }
 
@@ -124,9 +122,8 @@ TEST(LocalDictionary, ShippedDictionaryAnswersCommonWords) {
     } cases[] = {{"apple", "苹果"}, {"apples", "苹果"}, {"cat", "猫"},     {"computer", "电脑"},
                  {"run", "v. "},    {"苹果", "apple"},  {"中國", "China"}, {"谢谢", "thank"}};
     for (const auto& c : cases) {
-        LookupContext context;
-        std::string text = c.text;
-        EXPECT_NE(dictionary.lookup(text, context).find(c.contains), std::string::npos) << c.text;
+        EXPECT_NE(dictionary.lookup({.text = c.text}).text.find(c.contains), std::string::npos)
+            << c.text;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/testsupport.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +48,32 @@ void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
 
 void writeGb(const std::filesystem::path& path, std::string_view utf8) {
     writeBytes(path, encodeGb18030(utf8));
+}
+
+std::string shellQuoted(std::string_view argument) {
+    std::string out = "'";
+    for (char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+CommandRun runCommand(const std::string& commandLine) {
+    const std::filesystem::path dir = makeTempDir("wordfern-run-");
+    const std::string command = "(" + commandLine + ") >" + shellQuoted((dir / "out").string()) +
+                                " 2>" + shellQuoted((dir / "err").string());
+    CommandRun run;
+    const int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = readBytes(dir / "out");
+    run.err = readBytes(dir / "err");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return run;
+}
+
+CommandRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::string commandLine = shellQuoted(program);
+    for (const std::string& argument : arguments) commandLine += " " + shellQuoted(argument);
+    return runCommand(commandLine);
 }
 
 }  // namespace wf::test

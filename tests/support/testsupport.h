@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wf::test {
 
@@ -26,5 +27,18 @@ std::string readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, std::string_view bytes);
 // Writes UTF-8 text as GB18030 bytes.
 void writeGb(const std::filesystem::path& path, std::string_view utf8);
+
+// What a program run from a test printed, and how it ended (-1: killed by a signal).
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// One argument quoted for the shell.
+std::string shellQuoted(std::string_view argument);
+// Runs a shell command line with its output captured.
+CommandRun runCommand(const std::string& commandLine);
+// Runs a program with these arguments, each passed as it is.
+CommandRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace wf::test

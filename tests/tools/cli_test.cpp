@@ -11,25 +11,10 @@
 namespace wf {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = test::CommandRun;
 
 CliRun runCli(const std::string& arguments) {
-    auto dir = test::makeTempDir("wordfern-cli-");
-    std::string command = std::string(WF_CLI) + " " + arguments + " 2>" + (dir / "err").string();
-    CliRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = test::readBytes(dir / "err");
-    std::filesystem::remove_all(dir);
-    return run;
+    return test::runCommand(std::string(WF_CLI) + " " + arguments);
 }
 
 std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }

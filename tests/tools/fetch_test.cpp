@@ -15,38 +15,16 @@ namespace {
 using test::LoopbackServer;
 using test::Reply;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using CliRun = test::CommandRun;
 
 class FetchCommandTest : public ::testing::Test {
   protected:
-    void SetUp() override { m_dir = test::makeTempDir("wordfern-fetch-"); }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    CliRun fetch(const std::vector<std::string>& args) {
-        std::string command = quoted(WF_CLI_PATH) + " fetch";
-        for (const std::string& a : args) command += " " + quoted(a);
-        command +=
-            " >" + quoted((m_dir / "out").string()) + " 2>" + quoted((m_dir / "err").string());
-        CliRun run;
-        int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = test::readBytes(m_dir / "out");
-        run.err = test::readBytes(m_dir / "err");
-        return run;
+    CliRun fetch(std::vector<std::string> args) {
+        args.insert(args.begin(), "fetch");
+        return test::runProgram(WF_CLI_PATH, args);
     }
 
     LoopbackServer server;
-    std::filesystem::path m_dir;
 };
 
 TEST_F(FetchCommandTest, PassesExactlyWhatItWasGiven) {

@@ -12,31 +12,13 @@
 namespace wf {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using CliRun = test::CommandRun;
 
 class LookupCommandTest : public test::TempHome {
   protected:
-    CliRun lookup(const std::vector<std::string>& args) {
-        std::string command = quoted(WF_CLI_PATH) + " lookup";
-        for (const std::string& a : args) command += " " + quoted(a);
-        command +=
-            " >" + quoted((home() / "out").string()) + " 2>" + quoted((home() / "err").string());
-        CliRun run;
-        int raw = std::system(command.c_str());
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = test::readBytes(home() / "out");
-        run.err = test::readBytes(home() / "err");
-        return run;
+    CliRun lookup(std::vector<std::string> args) {
+        args.insert(args.begin(), "lookup");
+        return test::runProgram(WF_CLI_PATH, args);
     }
     test::LoopbackServer server;
 };

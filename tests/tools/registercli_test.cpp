@@ -14,11 +14,7 @@
 namespace wf {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = test::CommandRun;
 
 class RegisterCli : public test::TempHome {
   protected:
@@ -30,17 +26,8 @@ class RegisterCli : public test::TempHome {
     }
 
     CliRun run(const std::string& arguments) {
-        std::string command = std::string(WF_CLI) + " " + arguments + " --home '" +
-                              home().string() + "' 2>'" + (home() / "err").string() + "'";
-        CliRun result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-        int raw = ::pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.err = test::readBytes(home() / "err");
-        return result;
+        return test::runCommand(std::string(WF_CLI) + " " + arguments + " --home " +
+                                test::shellQuoted(home().string()));
     }
     std::string file(const std::string& name, const std::string& bytes) {
         test::writeBytes(home() / name, bytes);

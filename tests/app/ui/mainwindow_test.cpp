@@ -39,6 +39,7 @@
 #include "platform/random.h"
 #include "tests/support/dailypages.h"
 #include "tests/support/fakedialogs.h"
+#include "tests/support/windows.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
 
@@ -150,9 +151,7 @@ class MainWindowTest : public QObject {
     }
     template <typename T>
     T* control(const char* name) {
-        T* widget = m_window->findChild<T*>(QString::fromUtf8(name));
-        if (!widget) qFatal("no control %s", name);
-        return widget;
+        return test::control<T>(m_window, name);
     }
     QTreeWidget* users() { return control<QTreeWidget>("超级列表框1"); }
     QString welcome() { return control<QTextEdit>("超级编辑框1")->toPlainText(); }

@@ -30,10 +30,9 @@ bool wordChain(const std::filesystem::path& out) {
     wf::WordChainMemory memory;
     wf::WordChainServices services = wf::WordChainServices::program();
     auto offline = std::make_shared<wf::LocalDictionary>();
-    services.dictionary = [offline](std::string& word, std::stop_token) {
-        wf::LookupContext context;
-        context.editText = word;
-        return wf::LineOfText(wf::TidyLines(offline->lookup(word, context)), 1);
+    services.dictionary = [offline](const std::string& word, std::stop_token) {
+        return wf::GameLookup{
+            wf::LineOfText(wf::TidyLines(offline->lookup({.text = word}).text), 1), word};
     };
     services.random = std::make_shared<wf::SystemRandom>(11);
     services.wait = [](int, std::stop_token) {};

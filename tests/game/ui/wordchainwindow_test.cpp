@@ -56,11 +56,11 @@ class WordChainWindowTest : public QObject {
 
     WordChainServices services(std::deque<int> draws) {
         WordChainServices s;
-        s.dictionary = [](std::string& word, std::stop_token) {
+        s.dictionary = [](const std::string& word, std::stop_token) {
             static const std::map<std::string, std::string> meanings = {
                 {"egg", "n. 蛋"}, {"tea", "n. 茶"}, {"ear", "n. 耳朵"}};
             auto found = meanings.find(word);
-            return found == meanings.end() ? std::string() : found->second;
+            return GameLookup{found == meanings.end() ? std::string() : found->second, word};
         };
         s.random = std::make_shared<ScriptedRandom>(std::move(draws));
         s.play = [this](GameSound sound) {

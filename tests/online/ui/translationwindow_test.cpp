@@ -33,25 +33,23 @@ class FakeEngine : public TranslationEngine {
   public:
     explicit FakeEngine(std::string name) : m_name(std::move(name)) {}
     std::string name() const override { return m_name; }
-    std::string lookup(std::string& text, LookupContext& context) override {
+    LookupResult lookup(const LookupRequest& request) override {
         {
             std::unique_lock lock(mutex);
-            calls.push_back(text);
-            directions.push_back(context.direction);
-            while (hold && !context.stop.stop_requested()) {
+            calls.push_back(request.text);
+            directions.push_back(request.direction);
+            while (hold && !request.stop.stop_requested()) {
                 released.wait_for(lock, std::chrono::milliseconds(5));
             }
         }
-        if (context.stop.stop_requested()) {
-            context.outcome = LookupOutcome::NoAnswer;
-            return {};
-        }
-        context.pronunciationList = pronunciations;
-        context.pronunciationPosition = 0;
-        context.britishAudioUrl = british;
-        context.outcome = outcome;
+        if (request.stop.stop_requested()) return {.outcome = LookupOutcome::NoAnswer};
+        LookupResult result;
+        result.pronunciations = pronunciations;
+        result.recordings = WordRecordings{british, ""};
+        result.outcome = outcome;
         // Without an answer some engines still give their line breaks.
-        return outcome == LookupOutcome::Answered ? m_name + ":" + text : "\r\n\r\n";
+        result.text = outcome == LookupOutcome::Answered ? m_name + ":" + request.text : "\r\n\r\n";
+        return result;
     }
     void release() {
         std::lock_guard lock(mutex);

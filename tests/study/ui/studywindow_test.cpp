@@ -93,9 +93,7 @@ class StudyWindowTest : public QObject {
     }
     template <typename T>
     T* control(const char* name) {
-        T* widget = m_window->findChild<T*>(QString::fromUtf8(name));
-        if (!widget) qFatal("no control %s", name);
-        return widget;
+        return test::control<T>(m_window, name);
     }
     QListWidget* list() { return control<QListWidget>("超级列表框1"); }
     QTextEdit* box() { return control<QTextEdit>("超级编辑框1"); }

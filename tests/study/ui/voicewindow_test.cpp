@@ -11,8 +11,11 @@
 #include "home/settings.h"
 #include "tests/support/fakespeech.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windows.h"
 
 namespace wf {
+
+using test::control;
 
 class VoiceWindowTest : public QObject {
     Q_OBJECT
@@ -20,12 +23,6 @@ class VoiceWindowTest : public QObject {
   private:
     std::filesystem::path m_home;
 
-    template <typename T>
-    static T* control(QWidget* window, const char* name) {
-        T* widget = window->findChild<T*>(QString::fromUtf8(name));
-        if (!widget) qFatal("no control %s", name);
-        return widget;
-    }
     static void choose(QComboBox* box, const QString& text) {
         const int index = box->findText(text);
         QVERIFY(index >= 0);

@@ -11,6 +11,7 @@
 
 #include "home/programfolder.h"
 #include "tests/support/fakedialogs.h"
+#include "tests/support/windows.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
 #include "tests/updater/testarchive.h"
@@ -41,7 +42,7 @@ class UpdateWindowTest : public QObject {
     }
     template <typename T>
     T* control(const char* name) {
-        return m_window->findChild<T*>(QString::fromUtf8(name));
+        return test::control<T>(m_window, name);
     }
     QString shownText(std::size_t i) const {
         return QString::fromStdString(m_dialogs->shown().at(i).text);

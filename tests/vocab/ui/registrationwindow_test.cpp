@@ -15,6 +15,7 @@
 #include "home/settings.h"
 #include "platform/profile.h"
 #include "tests/support/fakedialogs.h"
+#include "tests/support/windows.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
 #include "vocab/gradedlists.h"
@@ -49,9 +50,7 @@ class RegistrationWindowTest : public QObject {
     }
     template <typename T>
     T* control(const char* name) {
-        T* widget = m_window->findChild<T*>(QString::fromUtf8(name));
-        if (!widget) qFatal("no control %s", name);
-        return widget;
+        return test::control<T>(m_window, name);
     }
     QStringList items(const char* combo) {
         QStringList texts;
