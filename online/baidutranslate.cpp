@@ -38,9 +38,11 @@ LookupResult BaiduTranslate::lookup(const LookupRequest& lookup) {
     found.outcome = engine_detail::fetchOutcome(lookup, answer);
     if (found.outcome != LookupOutcome::Answered) return found;
 
+    // The value is found before its escapes are decoded, so an escaped quote inside it does not
+    // end it.
     RegexObject regex;
-    regex.Execute(R"re("dst":"([\s\S]*?)")re", DecodeJsonEscapes(answer));
-    std::string result = regex.SubMatchText(1, 1);
+    regex.Execute(R"re("dst":"((?:[^"\\]|\\[\s\S])*)")re", answer);
+    std::string result = DecodeJsonEscapes(regex.SubMatchText(1, 1));
     RegexObject marks;
     if (marks.Execute("（N）", result)) result = marks.Replace("\r\n");
     if (marks.Execute(R"(\(@\))", result)) result = marks.Replace("\r\n");

@@ -246,6 +246,17 @@ std::string DecodeJsonEscapes(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         long unit = escapeAt(text, i);
         if (unit < 0) {
+            // The answer sits in a script's string literal, which reads the other escapes too:
+            // "and\/or" is "and/or". A backslash before anything else stays as it is.
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                static constexpr std::string_view kFrom = "nrtbfv\"'/\\";
+                static constexpr std::string_view kTo = "\n\r\t\b\f\v\"'/\\";
+                if (const std::size_t k = kFrom.find(text[i + 1]); k != std::string_view::npos) {
+                    out += kTo[k];
+                    i += 2;
+                    continue;
+                }
+            }
             out += text[i++];
             continue;
         }

@@ -17,8 +17,10 @@ std::string AnsiToUtf8(std::string_view text);
 std::string Md5Hex(std::string_view bytes);
 // Every byte written as "%" and two upper-case hexadecimal digits.
 std::string UrlEncode(std::string_view text);
-// The text with each "\uXXXX" escape turned into its character (a surrogate pair into one
-// character, a lone half into U+FFFD); everything else, line breaks included, is kept.
+// The text with its string escapes decoded as a script's string literal reads them: each
+// "\uXXXX" into its character (a surrogate pair into one character, a lone half into U+FFFD),
+// and "\n", "\t", "\"", "\/", "\\" and the like into theirs; everything else, line breaks
+// included, is kept.
 std::string DecodeJsonEscapes(std::string_view text);
 // The rendered text of an HTML document: scripts and styles dropped, entities decoded, white
 // space collapsed and line breaks ("\r\n") at block elements. Also written back into html.

@@ -115,6 +115,12 @@ TEST_F(EngineTest, BaiduSendsOneSignedLineAndTurnsTheJoinsBackIntoLineBreaks) {
     EXPECT_EQ(server.lastRequest().body, expected);  // the same on every call
 }
 
+TEST_F(EngineTest, BaiduDecodesEveryEscapeOfItsAnswer) {
+    server.on("/api/trans/vip/translate",
+              Reply{200, R"({"trans_result":[{"src":"x","dst":"\u548c\/\u6216 \"a\" b\\c"}]})"});
+    EXPECT_EQ(baidu().lookup({.text = "and/or"}).text, "和/或 \"a\" b\\c");
+}
+
 TEST_F(EngineTest, BaiduWithoutCredentialsAsksNobody) {
     const LookupResult found = BaiduTranslate(service()).lookup({.text = "apple"});
     EXPECT_EQ(found.text, "");

@@ -35,7 +35,9 @@ TEST(EngineText, JsonEscapesAreDecodedAsDataAndNothingElseChanges) {
         {R"(\u7532(@)\u4e59)", "甲(@)乙"},
         {R"(\ud83d\ude00 \u003cb\u003e)", "😀 <b>"},
         {R"(\ud83d x \ude00)", "\uFFFD x \uFFFD"},               // halves without their partner
-        {R"(\u12 \uZZZZ \n %41 ')", R"(\u12 \uZZZZ \n %41 ')"},  // no escape of ours
+        {R"(\u12 \uZZZZ %41 ' \q)", R"(\u12 \uZZZZ %41 ' \q)"},  // no escape of ours
+        // the single-character escapes, a doubled backslash before all else
+        {R"(and\/or \"x\" a\\b \\u0041 1\n2\t3)", "and/or \"x\" a\\b \\u0041 1\n2\t3"},
         {"a\r\nb", "a\r\nb"},
         {"\rx", "x"},  // one leading carriage return goes
         {R"(');alert(1);//)", R"(');alert(1);//)"},
