@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace wf {
 namespace {
@@ -121,6 +122,35 @@ std::filesystem::path tempFolder(const std::filesystem::path& programFolder) {
 
 std::filesystem::path settingsFile(const std::filesystem::path& programFolder) {
     return programFolder / kSettingsFileName;
+}
+
+std::filesystem::path storedFilePath(const std::filesystem::path& programFolder,
+                                     std::string_view stored) {
+    const std::filesystem::path asStored{std::string(stored)};
+    std::error_code ec;
+    if (stored.empty() || std::filesystem::exists(asStored, ec)) return asStored;
+    // Paths written on Windows separate with backslashes.
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0; start <= stored.size();) {
+        const std::size_t end = stored.find_first_of("/\\", start);
+        parts.push_back(stored.substr(start, end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    for (std::size_t i = parts.size(); i-- > 0;) {
+        if (parts[i] != kSchoolFolderName) continue;
+        std::filesystem::path moved = schoolFolder(programFolder);
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            if (parts[j].empty() || parts[j] == "." || parts[j] == "..") return asStored;
+            moved /= std::string(parts[j]);
+        }
+        return std::filesystem::exists(moved, ec) ? moved : asStored;
+    }
+    return asStored;
+}
+
+std::filesystem::path storedFilePath(std::string_view stored) {
+    return storedFilePath(programFolder(), stored);
 }
 
 std::filesystem::path schoolFolder() {

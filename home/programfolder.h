@@ -60,6 +60,13 @@ std::filesystem::path dataFile(const std::filesystem::path& programFolder, std::
 std::filesystem::path tempFolder(const std::filesystem::path& programFolder);
 std::filesystem::path settingsFile(const std::filesystem::path& programFolder);  // sc.ini
 
+// A file path as word files store it: absolute. A program folder that was moved or copied (a
+// portable copy on a USB stick) keeps those files under its own school/, so a stored path that
+// does not exist and runs through a "school" folder is found there; otherwise it stays as stored.
+std::filesystem::path storedFilePath(const std::filesystem::path& programFolder,
+                                     std::string_view stored);
+std::filesystem::path storedFilePath(std::string_view stored);
+
 // The same parts of the current program folder.
 std::filesystem::path schoolFolder();
 std::filesystem::path dataFolder();

@@ -94,7 +94,7 @@ std::vector<std::string> spellingFiles(std::string_view word,
 
 bool playRecordedPronunciation(const std::string& mp3) {
     if (mp3.empty()) return false;
-    return mciPlay(mp3, kRecordedAlias);
+    return mciPlay(isWebAddress(mp3) ? mp3 : storedFilePath(mp3).string(), kRecordedAlias);
 }
 
 void startThinkMusic(const std::filesystem::path& dataFolder) {
@@ -145,9 +145,10 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
         // Heard but not kept; the next showing tries again.
         if (playing) return std::nullopt;
         // Nothing came: the word is said instead, as when there is no network.
-    } else if (!job.mp3.empty() && !isWebAddress(job.mp3) && recordingPresent(job.mp3)) {
+    } else if (!job.mp3.empty() && !isWebAddress(job.mp3) &&
+               recordingPresent(storedFilePath(job.mp3))) {
         // A recording kept elsewhere on this machine plays from there.
-        mciPlay(job.mp3, kListeningAlias);
+        mciPlay(storedFilePath(job.mp3).string(), kListeningAlias);
         return std::nullopt;
     }
 

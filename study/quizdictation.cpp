@@ -31,6 +31,25 @@ const WordEntry& pick(const WordList& words, std::mt19937& random) {
     return words[draw(random)];
 }
 
+// A distractor that shows a text already on the list, or that means what the word means (film
+// for movie), would make two rows right. A few draws find another; a list too small to have one
+// keeps the last draw.
+const std::string& pickDistractor(const WordList& words, const WordEntry& word, bool englishShown,
+                                  const std::vector<std::string>& options,
+                                  std::mt19937& random) {
+    constexpr int kDraws = 24;
+    const WordEntry* entry = nullptr;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        entry = &pick(words, random);
+        const std::string& shown = field(*entry, englishShown);
+        const bool taken = std::find(options.begin(), options.end(), shown) != options.end();
+        const bool synonym = field(*entry, !englishShown) == field(word, !englishShown) ||
+                             entry->ch == word.ch;
+        if (!taken && !synonym) break;
+    }
+    return field(*entry, englishShown);
+}
+
 }  // namespace
 
 QuizQuestion drawQuizQuestion(const WordEntry& word, const WordList& library,
@@ -46,11 +65,12 @@ QuizQuestion drawQuizQuestion(const WordEntry& word, const WordList& library,
     for (int i = 0; i < kQuizOptions; ++i) {
         if (i == q.slot - 1) continue;
         if (fromLibrary < kLibraryOptions && !library.empty()) {
-            q.options[static_cast<std::size_t>(i)] = field(pick(library, random), q.englishShown);
+            q.options[static_cast<std::size_t>(i)] =
+                pickDistractor(library, word, q.englishShown, q.options, random);
             ++fromLibrary;
         } else if (!studyWords.empty()) {
             q.options[static_cast<std::size_t>(i)] =
-                field(pick(studyWords, random), q.englishShown);
+                pickDistractor(studyWords, word, q.englishShown, q.options, random);
         } else {
             q.options[static_cast<std::size_t>(i)] = q.answer;
         }

@@ -24,7 +24,8 @@ struct QuizQuestion {
     std::vector<std::string> options;  // kQuizOptions rows in order
 };
 
-// Options may repeat and may equal the answer. An empty library leaves its rows to the day's
+// Options are distinct and none means what the answer means, as far as the library and the day's
+// words allow (a tiny list may still repeat one). An empty library leaves its rows to the day's
 // words, so that a question always has eight options.
 QuizQuestion drawQuizQuestion(const WordEntry& word, const WordList& library,
                               const WordList& studyWords, std::mt19937& random);

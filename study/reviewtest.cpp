@@ -41,7 +41,7 @@ std::vector<std::string> findRecordings(const std::filesystem::path& folder) {
 bool hasRecording(const WordEntry& word) {
     if (word.mp3.empty()) return false;
     std::error_code ec;
-    return std::filesystem::is_regular_file(word.mp3, ec);
+    return std::filesystem::is_regular_file(storedFilePath(word.mp3), ec);
 }
 
 std::string listeningChoice(std::string_view typed) {
@@ -110,18 +110,19 @@ void ReviewTest::nextQuestion() {
     const int slot = std::uniform_int_distribution<int>(1, kListeningSlots)(m_random);
     m_question.expected = std::to_string(slot);
 
-    const std::string own = normalPath(word->mp3);
+    const std::string recording = storedFilePath(word->mp3).string();
+    const std::string own = normalPath(recording);
     std::erase_if(m_pool, [&](const std::string& file) { return normalPath(file) == own; });
     std::vector<std::string> slots(kListeningSlots);
     for (int i = 1; i <= kListeningSlots; ++i) {
         if (i == slot) {
-            slots[static_cast<std::size_t>(i - 1)] = word->mp3;
+            slots[static_cast<std::size_t>(i - 1)] = recording;
         } else if (!m_pool.empty()) {
             std::uniform_int_distribution<std::size_t> draw(0, m_pool.size() - 1);
             slots[static_cast<std::size_t>(i - 1)] = m_pool[draw(m_random)];
         }
     }
-    m_pool.push_back(word->mp3);
+    m_pool.push_back(recording);
 
     const std::filesystem::path letters = dataFolder() / "word";
     for (int i = 1; i <= kListeningSlots; ++i) {
@@ -142,7 +143,7 @@ void ReviewTest::writingQuestion(bool fromMeaning) {
         m_question.prompt = "默写：" + word->ch;
     } else {
         m_question.prompt = "听写";
-        m_question.playlist = {word->mp3};
+        m_question.playlist = {storedFilePath(word->mp3).string()};
     }
 }
 

@@ -97,7 +97,7 @@ void FavouritesWindow::playSelected() {
     if (m_selected <= 0 || m_selected > static_cast<int>(m_favourites.words.size())) return;
     const WordEntry& word = m_favourites.words[static_cast<std::size_t>(m_selected - 1)];
     if (!word.mp3.empty()) {
-        mciPlay(word.mp3, kFavouriteAlias);
+        mciPlay(storedFilePath(word.mp3).string(), kFavouriteAlias);
         return;
     }
     if (!m_speechOpen) {

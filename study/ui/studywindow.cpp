@@ -36,6 +36,10 @@ namespace {
 
 using Step = StudyCycle::Step;
 
+constexpr const char* kListFrameCaption = "牢记";
+constexpr const char* kReviewLeftMessage =
+    "复习没有做完就退出了。这些单词仍然需要复习，下次复习时会再次出现；现在继续学习新单词。";
+
 }  // namespace
 
 StudyWindow::StudyWindow(LearnServices& services, Dialogs& dialogs, QWidget* parent)
@@ -91,7 +95,7 @@ void StudyWindow::buildControls() {
     m_box->setTabChangesFocus(true);
     m_box->setEnabled(false);
     m_box->installEventFilter(this);
-    m_listFrame = frame("分组框1", "牢记", m_list);
+    m_listFrame = frame("分组框1", kListFrameCaption, m_list);
     m_boxFrame = frame("分组框2", "听写训练", m_box);
 
     m_collect = button("按钮_收藏", "收藏(&A)");
@@ -214,7 +218,11 @@ void StudyWindow::enter(Step step) {
                 close();
                 return;
             }
-            // No review test to hand over to: learning goes on.
+            // No review test to hand over to: learning goes on. A test the learner left at its
+            // first word is no reason to lose the review without a word.
+            if (m_reviewJustTried) {
+                m_dialogs.message(kReviewLeftMessage, kDefaultTitle, Icon::Information);
+            }
             enter(m_cycle.leaveReview());
             return;
         case Step::ShowWord:
@@ -312,6 +320,8 @@ void StudyWindow::showQuestion() {
     m_question = drawQuizQuestion(*word, *m_mixedLibrary, m_cycle.words(), m_random);
 
     m_skip->setEnabled(false);
+    // The last word's "+N" count belongs to that word, not to the question.
+    m_mark->setText("+1(&D)");
     m_mark->setEnabled(false);
     m_next->setEnabled(false);
     m_box->clear();
@@ -407,6 +417,8 @@ void StudyWindow::showDictationWord() {
     m_mark->setEnabled(true);
     m_list->clear();
     m_list->setEnabled(false);
+    // The list's caption still asked the last quiz question.
+    m_listFrame->setTitle(kListFrameCaption);
     m_box->setEnabled(true);
     m_box->setReadOnly(false);
     m_box->clear();

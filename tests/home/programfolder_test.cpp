@@ -88,5 +88,43 @@ TEST(UserProgramFolder, FollowsTheXdgDataHomeRules) {
     }
 }
 
+using StoredPaths = test::TempHome;
+
+// Word files store recordings by absolute path; a program folder that was moved still finds them.
+TEST_F(StoredPaths, AMovedProgramFolderFindsItsSchoolFiles) {
+    const fs::path recording = home() / "school" / "L" / "unit1" / "a.mp3";
+    test::writeBytes(recording, "ID3");
+    const fs::path outside = home() / "elsewhere.mp3";
+    test::writeBytes(outside, "ID3");
+    const struct {
+        std::string stored;
+        fs::path expected;
+    } cases[] = {
+        {recording.string(), recording},
+        {outside.string(), outside},
+        {"/media/usb/wordfern/school/L/unit1/a.mp3", recording},
+        {R"(D:\Wordfern\school\L\unit1\a.mp3)", recording},
+        {"/old/school/L/unit1/missing.mp3", "/old/school/L/unit1/missing.mp3"},
+        {"/old/school/../school/L/unit1/a.mp3", recording},  // only what follows counts
+        {"/old/school/L/../../../etc/passwd", "/old/school/L/../../../etc/passwd"},
+        {"/old/data/a.mp3", "/old/data/a.mp3"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(storedFilePath(c.stored), c.expected) << c.stored;
+}
+
+TEST(ProgramFolderLayout, NoFolderSetIsAnErrorNotTheCurrentFolder) {
+    const fs::path before = hasProgramFolder() ? programFolder() : fs::path();
+    setProgramFolder({});
+    EXPECT_THROW(programFolder(), NoProgramFolder);
+    EXPECT_THROW(schoolFolder(), NoProgramFolder);
+    setProgramFolder("/p");
+    EXPECT_EQ(schoolFolder(), "/p/school");
+    EXPECT_EQ(dataFile("graded.dat"), "/p/data/graded.dat");
+    EXPECT_EQ(tempFolder(), "/p/temp");
+    EXPECT_EQ(settingsFile("/p"), "/p/sc.ini");
+    setProgramFolder(before);
+}
+
 }  // namespace
 }  // namespace wf

@@ -59,6 +59,30 @@ TEST(QuizQuestion, SixOptionsFromTheLibraryTheRestFromTheDaysWordsTheAnswerInIts
     EXPECT_EQ(directions.size(), 2u);
 }
 
+// No two rows alike and no second right row: the library's repeats and the answer's synonyms
+// (film for movie, the same meaning under another word) are drawn again.
+TEST(QuizQuestion, OptionsAreDistinctAndNeverASynonymOfTheAnswer) {
+    const WordEntry movie = entry("movie", "电影");
+    WordList mixed = library("lib", 12);
+    for (int i = 0; i < 12; ++i) mixed.push_back(entry("film", "电影"));
+    for (int i = 0; i < 12; ++i) mixed.push_back(entry("cinema", "电影"));
+    for (int i = 0; i < 12; ++i) mixed.push_back(mixed[0]);
+    const WordList day = {movie, entry("book", "书"), entry("pen", "笔")};
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        const QuizQuestion q = drawQuizQuestion(movie, mixed, day, random);
+        const std::set<std::string> distinct(q.options.begin(), q.options.end());
+        EXPECT_EQ(distinct.size(), 8u) << round;
+        for (int i = 0; i < 8; ++i) {
+            if (i == q.slot - 1) continue;
+            const std::string& o = q.options[static_cast<std::size_t>(i)];
+            EXPECT_NE(o, "电影");
+            EXPECT_NE(o, "film");
+            EXPECT_NE(o, "cinema");
+        }
+    }
+}
+
 TEST(QuizQuestion, AnEmptyLibraryStillGivesEightOptionsFromTheDaysWords) {
     std::mt19937 random(1);
     const QuizQuestion q = drawQuizQuestion(entry("apple", "苹果"), {}, library("day", 3), random);

@@ -223,6 +223,10 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(study->cycle().currentWord()->en, std::string("one"));
         QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
         QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), before);  // counts discarded
+        // The learner is told that the review was left and its words stay due.
+        QVERIFY(!m_dialogs.shown().empty());
+        QVERIFY(QString::fromStdString(m_dialogs.shown().back().text).contains("仍然需要复习"));
+        const std::size_t told = m_dialogs.shown().size();
 
         // From the menu, outside Review: every word is asked, and an early close comes back.
         study->waitForWorkers();
@@ -235,6 +239,7 @@ class ReviewWindowTest : public QObject {
         w->close();
         study = shownWindow<StudyWindow>();
         QVERIFY(study);
+        QCOMPARE(m_dialogs.shown().size(), told);  // outside Review nothing was left
         study->waitForWorkers();
         study->close();
         QTRY_VERIFY(launcher().mainWindow() && study.isNull());  // its progress saved

@@ -459,6 +459,24 @@ class StudyWindowTest : public QObject {
         QCOMPARE(open, 1);
     }
 
+    // Each stage starts clean: the quiz shows no count of the word marked last, the dictation no
+    // caption of the last question.
+    void aStageShowsNothingLeftFromTheStageBefore() {
+        prepare({word("one", "一"), word("two", "二")}, 2);
+        open();
+        next();
+        QPushButton* mark = control<QPushButton>("按钮_标记");
+        mark->click();
+        QCOMPARE(mark->text(), QString("+2(&D)"));
+        next();
+        QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
+        QCOMPARE(mark->text(), QString("+1(&D)"));
+        QVERIFY(!mark->isEnabled());
+        for (int question = 0; question < 2; ++question) tick(m_window->question().slot - 1);
+        QCOMPARE(loadListProgress("小明").phase, Phase::Dictation);
+        QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("牢记"));
+    }
+
     void aWrongQuizAnswerAsksAgainAndTheDictationHintsAndGivesUp() {
         prepare({word("one", "一"), word("two", "二")}, 2);
         open();
