@@ -117,6 +117,7 @@ void MainWindow::buildControls() {
     m_welcome->setObjectName("超级编辑框1");
     m_welcome->setAccessibleName("欢迎和文章");
     m_welcome->setReadOnly(true);
+    m_welcome->installEventFilter(this);
 
     m_studyButton = new QPushButton("开始背单词");
     m_studyButton->setObjectName("按钮1");
@@ -322,7 +323,31 @@ void MainWindow::deleteSelectedUser() {
     delete row;
 }
 
+namespace {
+
+// Ctrl+C opens 收藏 and Ctrl+Z the word-chain game, but a text control with a selection copies
+// first, and an edit box with something to undo undoes.
+bool textControlTakesKey(QObject* control, const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Copy)) {
+        if (auto* edit = qobject_cast<QTextEdit*>(control)) return edit->textCursor().hasSelection();
+        if (auto* label = qobject_cast<QLabel*>(control)) return label->hasSelectedText();
+    }
+    if (key.matches(QKeySequence::Undo)) {
+        if (auto* edit = qobject_cast<QTextEdit*>(control)) {
+            return !edit->isReadOnly() && edit->document()->isUndoAvailable();
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        textControlTakesKey(watched, *static_cast<QKeyEvent*>(event))) {
+        event->accept();  // the key goes to the control, not to the menu's shortcut
+        return true;
+    }
     const bool enter = event->type() == QEvent::KeyPress &&
                        (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
@@ -400,6 +425,9 @@ void MainWindow::showDailySentence(unsigned generation, bool askedByUser,
     QString note;
     if (!sentence.labelText.empty()) {
         m_dailySentence->setText(displayText(sentence.labelText));
+        // A screen reader reads the sentence itself, not only the label's name.
+        m_dailySentence->setAccessibleDescription(displayText(sentence.labelText) + "\n" +
+                                                  QString::fromUtf8(kDailyHint));
         m_shownDate = sentence.date;
         if (sentence.date != m_dateText) {
             note = QString("没有网络连接，也没有 %1 的每日一句：显示的是保存下来的 %2 的句子")

@@ -673,6 +673,12 @@ void StudyWindow::collectWord() {
     if (const WordEntry* word = m_cycle.currentWord(); word && m_screen != Screen::Stopped) {
         wf::collectWord(m_cycle.progress().className, *word, m_services.clock->now(), m_dialogs);
     }
+    // Back where the learner works, so that Space cannot collect the word a second time.
+    if (m_list->isEnabled()) {
+        m_list->setFocus();
+    } else if (m_box->isEnabled()) {
+        m_box->setFocus();
+    }
 }
 
 void StudyWindow::markWord() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "downloads/downloadengine.h"
@@ -117,6 +118,13 @@ void RegistrationWindow::buildControls() {
     m_registerButton->setDefault(true);
     connect(m_customButton, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(m_registerButton, &QPushButton::clicked, this, [this] { registerUserClicked(); });
+    // A default button only answers Enter in a dialog; this window answers it from any control.
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (m_registerButton->isEnabled()) m_registerButton->click();
+        });
+    }
 
     auto* statusRow = new QHBoxLayout;
     statusRow->addWidget(m_status, 1);

@@ -3,6 +3,7 @@
 
 #include <gst/gst.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -389,6 +390,25 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window);
     }
 
+    // Ctrl+C opens 收藏 and Ctrl+Z the game, unless a text with a selection has the focus:
+    // then Ctrl+C copies it.
+    void copyWinsOverTheMenuKeysWhereTextIsSelected() {
+        settings(kTwoUsers);
+        load();
+        QTextEdit* welcome = control<QTextEdit>("超级编辑框1");
+        welcome->setFocus();
+        QTest::keyClick(welcome, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_launcher->opened, std::vector<AppWindow>{AppWindow::Favourites});
+
+        welcome->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(welcome, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m_launcher->opened.size(), std::size_t(1));
+        QCOMPARE(QGuiApplication::clipboard()->text(), welcome->toPlainText());
+        QTest::keyClick(welcome, Qt::Key_Z, Qt::ControlModifier);  // read-only: nothing to undo
+        QCOMPARE(m_launcher->opened.back(), AppWindow::WordChain);
+    }
+
     // The web items and the feedback group come from data/services.ini. What it leaves empty is
     // disabled or left out, so nobody is sent to an address or a group that nobody keeps.
     void aboutMenuOpensDocumentsAndTheConfiguredAddresses() {
@@ -596,6 +616,11 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(label(), shown(test::dailyLabel("2018-03-05")));
         QVERIFY(std::filesystem::exists(cache() / "2018-03-05.ht"));
         QCOMPARE(requestsFor("/dsapi/"), 1);
+        // A screen reader gets the sentence, not only the label's name.
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(control<QLabel>("标签_每日一句"));
+        QVERIFY(face);
+        QVERIFY(face->text(QAccessible::Description).startsWith(label()));
 
         delete m_window.data();
         m_server->clearRequests();

@@ -588,10 +588,13 @@ class StudyWindowTest : public QObject {
         tick(m_window->question().slot - 1);
         writeAnswer("one");
         QCOMPARE(prompt(), QString("二 请写出英语。"));
-        control<QPushButton>("按钮_收藏")->click();
+        QApplication::setActiveWindow(m_window);
+        QTest::mouseClick(control<QPushButton>("按钮_收藏"), Qt::LeftButton);
         const WordFileRead collected = readWordFile(collectionFilePath("L"));
         QCOMPARE(collected.words.size(), std::size_t(1));
         QCOMPARE(collected.words[0].en, std::string("two"));
+        // The focus goes back to the box: Space there types, it does not collect again.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box()));
     }
 
     void theFavouritesWindowShowsEachListsWordsAndSpeaksOneWithoutRecording() {

@@ -2,6 +2,7 @@
 // server for the built-in list.
 #include "vocab/ui/registrationwindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -136,6 +137,11 @@ class RegistrationWindowTest : public QObject {
         QCOMPARE(shown(Kind::Input), (QStringList{"如何称呼你？", "如何称呼你？"}));
         QCOMPARE(m_dialogs.shown()[0].title, std::string("取个名字"));
         QCOMPARE(shown(Kind::Message), (QStringList{"用户名不能为空", "用户名不能为空"}));
+        // Enter in a list registers as the button does.
+        m_dialogs.answerInput(std::nullopt);
+        QApplication::setActiveWindow(m_window);
+        QTest::keyClick(control<QComboBox>("组合框2"), Qt::Key_Return);
+        QCOMPARE(shown(Kind::Input).size(), 3);
         QCOMPARE(m_dialogs.shown()[1].icon, Icon::Warning);
         QVERIFY(!m_window->workerRunning());
         QVERIFY(control<QPushButton>("按钮1")->isEnabled());
