@@ -255,7 +255,6 @@ void MainWindow::buildMenus() {
 void MainWindow::rebuild() {
     // The lists this step fills are emptied first so that a rebuild lists nothing twice.
     m_articleSources->clear();
-    m_users->clear();
     DailyContentServices& services = m_launcher.dailyContent();
     m_dateText = TodayText(*services.clock);
     startDailySentence(false);
@@ -266,7 +265,11 @@ void MainWindow::rebuild() {
     m_forumAddress = serviceValue("forum", "address");
     m_chatGroupItem->setEnabled(!m_chatGroupAddress.empty());
     m_forumItem->setEnabled(!m_forumAddress.empty());
+    refreshUsers();
+}
 
+void MainWindow::refreshUsers() {
+    m_users->clear();
     MainScreen screen = loadMainScreen(serviceValue("chat_group", "number"));
     m_welcome->setPlainText(displayText(screen.welcomeText));
     if (screen.studyEnabled) m_studyButton->setEnabled(true);
@@ -307,7 +310,8 @@ void MainWindow::setSelectedUserAsDefault() {
     const std::string className = row->text(1).toStdString();
     if (className.empty()) return;
     const std::string message = setDefaultUser(row->text(0).toStdString(), className);
-    rebuild();
+    // Only the users changed: the daily sentence and the salon stay as the learner left them.
+    refreshUsers();
     m_launcher.dialogs().message(message, kDefaultTitle, Icon::Information);
 }
 

@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow {
 
     // The creation steps: greeting, study button and user list, read anew from sc.ini.
     void rebuild();
+    // The greeting, the study button and the user list alone, after the users changed.
+    void refreshUsers();
 
     // What the play command plays: the daily sentence's or an article's recording.
     void setContentAudio(std::string audio) { m_contentAudio = std::move(audio); }

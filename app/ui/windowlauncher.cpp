@@ -86,7 +86,7 @@ bool WindowLauncher::open(AppWindow window) {
                 if (!m_mainWindow) loadMainWindow();
             };
             services.userRegistered = [this] {
-                if (m_mainWindow) m_mainWindow->rebuild();
+                if (m_mainWindow) m_mainWindow->refreshUsers();
             };
             (new RegistrationWindow(std::move(services)))->show();
             return true;

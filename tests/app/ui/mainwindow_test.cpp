@@ -315,6 +315,23 @@ class MainWindowTest : public QObject {
                  QString("四级词汇 设为默认背单词"));
     }
 
+    // Choosing a user changes the users alone: the daily sentence on show stays, and neither the
+    // sentence nor the network is asked again.
+    void choosingAUserLeavesTheDailySentenceAlone() {
+        goOnline();
+        settings(kTwoUsers);
+        load();
+        QTRY_COMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+        QTRY_VERIFY(control<QComboBox>("组合框1")->isEnabled());
+        m_server->clearRequests();
+        *m_online = false;  // a new network check would disable the salon
+        clickRow(1);
+        QTest::qWait(100);
+        QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));
+        QVERIFY(m_server->requests().empty());
+        QVERIFY(control<QComboBox>("组合框1")->isEnabled());
+    }
+
     void deleteAsksAndRemovesOnlyOnYes() {
         settings(kTwoUsers);
         test::writeBytes(m_home / "school" / "cet6" / "unit1" / "unit1.xml", "x");
