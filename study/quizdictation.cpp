@@ -32,22 +32,29 @@ const WordEntry& pick(const WordList& words, std::mt19937& random) {
 }
 
 // A distractor that shows a text already on the list, or that means what the word means (film
-// for movie), would make two rows right. A few draws find another; a list too small to have one
-// keeps the last draw.
+// for movie), would make two rows right. A few draws usually find another; failing that, the
+// list is searched from a random place, and only a list without any other keeps a repeat.
 const std::string& pickDistractor(const WordList& words, const WordEntry& word, bool englishShown,
                                   const std::vector<std::string>& options,
                                   std::mt19937& random) {
-    constexpr int kDraws = 24;
-    const WordEntry* entry = nullptr;
-    for (int draw = 0; draw < kDraws; ++draw) {
-        entry = &pick(words, random);
-        const std::string& shown = field(*entry, englishShown);
+    const auto acceptable = [&](const WordEntry& entry) {
+        const std::string& shown = field(entry, englishShown);
         const bool taken = std::find(options.begin(), options.end(), shown) != options.end();
-        const bool synonym = field(*entry, !englishShown) == field(word, !englishShown) ||
-                             entry->ch == word.ch;
-        if (!taken && !synonym) break;
+        const bool synonym = field(entry, !englishShown) == field(word, !englishShown) ||
+                             entry.ch == word.ch;
+        return !taken && !synonym;
+    };
+    constexpr int kDraws = 16;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        const WordEntry& entry = pick(words, random);
+        if (acceptable(entry)) return field(entry, englishShown);
     }
-    return field(*entry, englishShown);
+    const std::size_t start = std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(random);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const WordEntry& entry = words[(start + i) % words.size()];
+        if (acceptable(entry)) return field(entry, englishShown);
+    }
+    return field(words[start], englishShown);
 }
 
 }  // namespace
