@@ -606,15 +606,16 @@ void StudyWindow::readSelectedRow() {
 }
 
 void StudyWindow::playAccent(Accent accent) {
-    if (!m_started || m_cycle.progress().className.empty()) return;
+    // Only the new word on screen has a recording name of its own; in the quiz and the dictation
+    // the first row is an option or nothing, and its sound would be kept under the wrong word.
+    if (!m_started || !inLearn() || m_cycle.progress().className.empty()) return;
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return;
     const ListProgress& progress = m_cycle.progress();
-    int number = progress.position;
-    if (const WordEntry* word = m_cycle.currentWord(); word && m_cycle.phase() == Phase::Learn) {
-        number = recordingNumber(word->entryName, progress.position);
-    }
     AccentJob job;
-    job.cache = accentRecordingPath(progress.className, progress.unit, number, accent);
-    job.text = m_list->count() > 0 ? m_list->item(0)->text().toStdString() : std::string();
+    job.cache = accentRecordingPath(progress.className, progress.unit,
+                                    recordingNumber(word->entryName, progress.position), accent);
+    job.text = word->en;
     job.serviceBase = serviceAddress("youdao_voice");
     job.accent = accent;
     m_pronunciationWorker.startAccent(std::move(job));

@@ -2,6 +2,9 @@
 // speech library, scripted dialogs, a loopback server for recordings, sound into a fake sink.
 #include "study/ui/studywindow.h"
 
+#include <memory>
+#include <mutex>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -461,6 +464,35 @@ class StudyWindowTest : public QObject {
 
     // Each stage starts clean: the quiz shows no count of the word marked last, the dictation no
     // caption of the last question.
+    // F7/F8 fetch the accent of the new word on screen only: in the quiz the first row is an
+    // option, whose sound would be kept under the next word's name.
+    void accentKeysActOnTheNewWordOnly() {
+        prepare({word("one", "一"), word("two", "二")}, 1);
+        m_services = services();
+        auto asked = std::make_shared<std::vector<std::string>>();
+        auto lock = std::make_shared<std::mutex>();
+        m_services->download = [asked, lock](const std::string& url, std::stop_token) {
+            std::scoped_lock guard(*lock);
+            if (url.find("youdao") != std::string::npos) asked->push_back(url);
+            return std::string();
+        };
+        open();
+        QTest::keyClick(list(), Qt::Key_F8);
+        m_window->waitForWorkers();
+        {
+            std::scoped_lock guard(*lock);
+            QCOMPARE(asked->size(), std::size_t(1));
+            QVERIFY(QString::fromStdString(asked->back()).contains("one"));
+        }
+        next();
+        QCOMPARE(loadListProgress("小明").phase, Phase::Quiz);
+        QTest::keyClick(list(), Qt::Key_F8);
+        QTest::keyClick(list(), Qt::Key_F7);
+        m_window->waitForWorkers();
+        std::scoped_lock guard(*lock);
+        QCOMPARE(asked->size(), std::size_t(1));
+    }
+
     void aStageShowsNothingLeftFromTheStageBefore() {
         prepare({word("one", "一"), word("two", "二")}, 2);
         open();
