@@ -94,6 +94,12 @@ std::vector<std::filesystem::path> shippedDataFolders(
     return folders;
 }
 
+ShippedFilesUpdate prepareProgramFolder(const fs::path& programFolder,
+                                        const fs::path& executableFolder, Notifier& notifier) {
+    return updateShippedFiles(programFolder, shippedDataFolders(executableFolder),
+                              shippedDocumentFolders(executableFolder), notifier);
+}
+
 bool installShippedData(const std::filesystem::path& programFolder,
                         const std::vector<std::filesystem::path>& sources) {
     std::error_code ec;

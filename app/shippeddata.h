@@ -65,6 +65,12 @@ ShippedFilesUpdate updateShippedFiles(const std::filesystem::path& programFolder
                                       const std::vector<std::filesystem::path>& documentSources,
                                       Notifier& notifier);
 
+// What every program of ours does with a program folder before it uses it: the shipped files of
+// the sources found from the executable's folder, brought up to date.
+ShippedFilesUpdate prepareProgramFolder(const std::filesystem::path& programFolder,
+                                        const std::filesystem::path& executableFolder,
+                                        Notifier& notifier);
+
 // Gives the program folder a data/ copied from the first existing source when it has none.
 // The copy goes to a temporary folder first and is renamed into place, so an interrupted copy
 // never leaves a half data/ behind. True when data/ exists afterwards.

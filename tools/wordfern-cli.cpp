@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shippeddata.h"
 #include "home/programfolder.h"
 #include "home/settings.h"
 #include "study/progress.h"
@@ -123,6 +124,23 @@ bool useProgramFolder(const std::optional<std::string>& home) {
         return false;
     }
     wf::setProgramFolder(folder);
+    // The folder gets the shipped data exactly as the program's first start gives it; the user
+    // hears what came from where, and what is missing.
+    wf::StderrNotifier notifier;
+    const wf::ShippedFilesUpdate shipped =
+        wf::prepareProgramFolder(folder, wf::executableFolder(), notifier);
+    if (!shipped.written.empty()) {
+        std::cerr << "wordfern-cli: " << folder.string() << " got " << shipped.written.size()
+                  << " shipped files (data/, the manual)\n";
+    }
+    for (const std::string& path : shipped.failed) {
+        std::cerr << "wordfern-cli: could not install the shipped " << path << "\n";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(wf::dataFolder(folder), ec)) {
+        std::cerr << "wordfern-cli: no shipped data found for " << folder.string()
+                  << ": offline meanings, word classes and the offline dictionary are missing\n";
+    }
     return true;
 }
 

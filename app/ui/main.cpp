@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
     // What the update has to tell (files the user changed and kept) waits for the main window.
     wf::RecordingNotifier shippedNews;
     const wf::ShippedFilesUpdate shipped =
-        wf::updateShippedFiles(wf::programFolder(), wf::shippedDataFolders(exeFolder),
-                               wf::shippedDocumentFolders(exeFolder), shippedNews);
+        wf::prepareProgramFolder(wf::programFolder(), exeFolder, shippedNews);
     for (const std::string& path : shipped.failed) {
         std::fprintf(stderr, "wordfern: could not install the shipped %s\n", path.c_str());
     }

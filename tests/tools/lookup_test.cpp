@@ -40,15 +40,18 @@ TEST_F(LookupCommandTest, AsksTheServiceNamedInTheHomeFolder) {
     EXPECT_NE(run.err.find("found nothing"), std::string::npos);
 }
 
-TEST_F(LookupCommandTest, TheOfflineDictionaryNeedsNoNetwork) {
-    CliRun run = lookup({"--home", WF_SOURCE_DIR, "local", "apple"});
+// A program folder the program never filled gets the shipped data as a first start gives it, and
+// the tool says so.
+TEST_F(LookupCommandTest, TheOfflineDictionaryNeedsNoNetworkNorAFilledFolder) {
+    const std::filesystem::path fresh = home() / "new";
+    CliRun run = lookup({"--home", fresh.string(), "local", "apple"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("苹果"), std::string::npos);
-    run = lookup({"--home", WF_SOURCE_DIR, "--direction", "2", "local", "苹果"});
+    EXPECT_NE(run.err.find("shipped files"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(fresh / "data" / "dictionary.dat"));
+    run = lookup({"--home", fresh.string(), "--direction", "2", "local", "苹果"});
     EXPECT_NE(run.out.find("apple"), std::string::npos);
-
-    run = lookup({"--home", home().string(), "local", "apple"});  // no data/ there
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "") << "filled once, nothing more to say";
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"nosuch", "x"}, {"local"}, {"--direction", "3", "local", "x"}}) {
         EXPECT_EQ(lookup(bad).status, 2);
