@@ -73,7 +73,10 @@ WordChainWindow::WordChainWindow(Dialogs& dialogs, WordChainMemory& memory,
     m_wordBox->setEnabled(false);
     m_wordBox->setMinimumWidth(150);
     m_label = named(new QLabel("欢迎来战标签"), "标签");
+    m_label->setWordWrap(true);
     auto* roundLabel = named(new QLabel("回合"), "标签_回合");
+    m_startHint = named(new QLabel("选择回合数后按回车开始"), "标签_开始提示");
+    m_startHint->setAccessibleName(m_startHint->text());
     auto* wordRow = new QHBoxLayout(m_wordGroup);
     wordRow->addWidget(m_wordBox);
     wordRow->addWidget(m_label, 1);
@@ -86,6 +89,7 @@ WordChainWindow::WordChainWindow(Dialogs& dialogs, WordChainMemory& memory,
     auto* roundRow = new QHBoxLayout(roundGroup);
     roundRow->addWidget(m_rounds);
     roundRow->addWidget(roundLabel);
+    roundRow->addWidget(m_startHint);
     roundRow->addStretch(1);
 
     auto* resultGroup = named(new QGroupBox("结果"), "分组框3");
@@ -120,6 +124,7 @@ bool WordChainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void WordChainWindow::startGame() {
     m_rounds->setEnabled(false);
+    m_startHint->hide();
     m_wordBox->setEnabled(true);
     m_wordBox->setFocus();
     WordChainGame::Opening opening = m_game->start(m_rounds->currentIndex());
@@ -178,6 +183,13 @@ void WordChainWindow::showStep(const GameStep& step) {
     if (!step.endText.empty()) {
         m_wordBox->setReadOnly(true);
         m_wordBox->setText(qt(step.endText));
+        // The box is too narrow for the whole result: it also stands beside it, where the last
+        // refusal stood, and closes the list of words played.
+        const QString result = qt(step.endText).simplified();
+        m_label->setText(result);
+        m_wordGroup->setTitle(result);
+        m_list->addItem(result);
+        m_list->scrollToBottom();
     }
     emit moveShown();
 }

@@ -70,6 +70,7 @@ class WordChainWindow : public QWidget {
     QGroupBox* m_wordGroup = nullptr;
     QLineEdit* m_wordBox = nullptr;
     QLabel* m_label = nullptr;
+    QLabel* m_startHint = nullptr;
     QComboBox* m_rounds = nullptr;
     QListWidget* m_list = nullptr;
 

@@ -104,6 +104,7 @@ class WordChainWindowTest : public QObject {
         QCOMPARE(rounds->itemText(7), QString("一站到底"));
         QVERIFY(!find<QLineEdit>(&window, "编辑框1")->isEnabled());
         QCOMPARE(find<QLabel>(&window, "标签")->text(), QString("欢迎来战标签"));
+        QCOMPARE(find<QLabel>(&window, "标签_开始提示")->text(), QString("选择回合数后按回车开始"));
     }
 
     void systemOpensThenTheUserPlaysAndIsRefused() {
@@ -183,6 +184,9 @@ class WordChainWindowTest : public QObject {
         waitIdle(window);
         QCOMPARE(box->text(), QString("胜利        系统被你打败了，你共用了：2回合"));
         QVERIFY(box->isReadOnly());
+        // The whole result can be read where it fits; the last refusal is gone.
+        QCOMPARE(find<QLabel>(window, "标签")->text(), QString("胜利 系统被你打败了，你共用了：2回合"));
+        QCOMPARE(list->item(list->count() - 1)->text(), find<QLabel>(window, "标签")->text());
         QCOMPARE(sounds.back(), GameSound::Won);
         delete window;
 
