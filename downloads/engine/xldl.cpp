@@ -43,6 +43,15 @@ long stallSeconds() {
 }
 constexpr long kConnectSeconds = 30;
 
+// What one task may take: the engine fetches word recordings, a few hundred kilobytes each, so an
+// endless body or a trickle never fills the learner's disk or holds a task for ever.
+// XLDL_MAX_BYTES and XLDL_TOTAL_SECONDS, as they are when a task is created, set other limits.
+std::int64_t limitFromEnvironment(const char* name, std::int64_t fallback) {
+    const char* text = std::getenv(name);
+    const long long value = text ? std::strtoll(text, nullptr, 10) : 0;
+    return value > 0 ? value : fallback;
+}
+
 std::u16string readText(const unsigned char* record, std::size_t offset, std::size_t units) {
     std::u16string text;
     for (std::size_t i = 0; i < units; ++i) {
@@ -109,6 +118,8 @@ struct Task {
     std::u16string fileName16;
     bool resume = true;
     long stallSeconds = 60;
+    std::int64_t maxBytes = 8 << 20;
+    long totalSeconds = 300;
 
     std::mutex mutex;
     Progress progress;
@@ -156,6 +167,10 @@ class Transfer {
         m_curl = curl_easy_init();
         if (!m_curl) return fail(XL_FAIL_CURL_BASE + static_cast<int>(CURLE_FAILED_INIT));
         curl_easy_setopt(m_curl, CURLOPT_URL, m_task.url.c_str());
+        // Web addresses only, also after a redirect: never file://, dict:// or gopher://.
+        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, m_task.totalSeconds);
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 10L);
@@ -187,6 +202,8 @@ class Transfer {
         if (code == CURLE_RANGE_ERROR || status == 416) m_rangeRefused = true;
         if (m_httpError) return fail(static_cast<int>(m_httpError));
         if (m_fileError) return fail(XL_FAIL_FILE);
+        if (m_tooLarge) return fail(XL_FAIL_TOO_LARGE);
+        if (code == CURLE_OPERATION_TIMEDOUT && m_started) return fail(XL_FAIL_TOO_SLOW);
         if (code != CURLE_OK) {
             return fail(code == CURLE_PARTIAL_FILE ? XL_FAIL_INCOMPLETE : XL_FAIL_CURL_BASE + static_cast<int>(code));
         }
@@ -205,6 +222,7 @@ class Transfer {
     }
 
     bool rangeRefused() const { return m_rangeRefused; }
+    bool overLimit() const { return m_tooLarge; }
 
   private:
     bool fail(int code) {
@@ -248,6 +266,11 @@ class Transfer {
             t->m_started = true;
             if (!t->beginBody()) return 0;
         }
+        if (t->m_offset + t->m_written + static_cast<std::int64_t>(bytes) > t->m_task.maxBytes) {
+            t->m_tooLarge = true;
+            return 0;
+        }
+        t->m_written += static_cast<std::int64_t>(bytes);
         if (std::fwrite(data, 1, bytes, t->m_file) != bytes) {
             t->m_fileError = true;
             return 0;
@@ -285,7 +308,9 @@ class Transfer {
     std::int64_t m_offset = 0;
     std::int64_t m_total = 0;
     std::chrono::steady_clock::time_point m_speedUpdated = std::chrono::steady_clock::now();
+    std::int64_t m_written = 0;
     bool m_started = false;
+    bool m_tooLarge = false;
     bool m_fileError = false;
     bool m_rangeRefused = false;
     long m_httpError = 0;
@@ -310,10 +335,12 @@ void runTask(const std::shared_ptr<Task>& task) {
     }
     bool complete = false;
     bool rangeRefused = false;
+    bool overLimit = false;
     {
         Transfer transfer(*task, partPath);
         complete = transfer.run(resumeFrom);
         rangeRefused = !complete && resumeFrom > 0 && transfer.rangeRefused();
+        overLimit = transfer.overLimit();
     }
     if (rangeRefused) {
         // The part file does not fit the file the server has now: start it over.
@@ -323,6 +350,11 @@ void runTask(const std::shared_ptr<Task>& task) {
     if (complete) {
         std::filesystem::rename(partPath, finalPath, ec);
         if (ec) complete = false;
+    } else if (overLimit || [&] {
+                   std::lock_guard lock(task->mutex);
+                   return task->progress.failCode == XL_FAIL_TOO_SLOW;
+               }()) {
+        std::filesystem::remove(partPath, ec);  // no later start may grow it further
     } else if (std::filesystem::file_size(partPath, ec) == 0 && !ec) {
         std::filesystem::remove(partPath, ec);  // nothing worth resuming
     }
@@ -397,6 +429,9 @@ XL_EXPORT uint32_t XL_CreateTask(const void* taskParam) {
         task->folder = *folder;
         task->resume = readInt(record, kIsResume) != 0;
         task->stallSeconds = stallSeconds();
+        task->maxBytes = limitFromEnvironment("XLDL_MAX_BYTES", task->maxBytes);
+        task->totalSeconds = static_cast<long>(
+            limitFromEnvironment("XLDL_TOTAL_SECONDS", task->totalSeconds));
 
         Engine& e = engine();
         std::lock_guard lock(e.mutex);

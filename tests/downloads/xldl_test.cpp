@@ -145,6 +145,37 @@ TEST_F(XldlTest, AHangingServerKeepsTheTaskRunningUntilTheStallLimit) {
     EXPECT_FALSE(std::filesystem::exists(m_folder / "unit6.mp3"));
 }
 
+// One link must not fill the learner's disk, nor reach anything but the web: a body past the size
+// limit fails and leaves nothing, and other schemes are refused, also behind a redirect.
+TEST_F(XldlTest, LimitsAndSchemesKeepATaskToAWebRecording) {
+    test::LoopbackServer server;
+    server.on("/endless.mp3", {200, bodyOf(3 << 20), "audio/mpeg"});
+    setenv("XLDL_MAX_BYTES", "1000000", 1);
+    std::uint32_t task = start(server.url("/endless.mp3"), "big.mp3");
+    unsetenv("XLDL_MAX_BYTES");
+    TaskInfoWrapper info = waitForEnd(task);
+    EXPECT_EQ(info.stat(), kTaskFailed);
+    EXPECT_EQ(info.fail_code(), 3);  // too large
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "big.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "big.mp3.part"));
+
+    const std::filesystem::path secret = m_folder / "secret.txt";
+    test::writeBytes(secret, "not for the web");
+    server.on("/to-file.mp3", {302, "", "text/html", {{"Location", "file://" + secret.string()}}});
+    const struct {
+        std::string url;
+        const char* name;
+    } refused[] = {{"file://" + secret.string(), "copied.mp3"},
+                   {server.url("/to-file.mp3"), "redirected.mp3"},
+                   {"dict://127.0.0.1:" + std::to_string(server.port()) + "/x", "dict.mp3"}};
+    for (const auto& r : refused) {
+        info = waitForEnd(start(r.url, r.name));
+        EXPECT_EQ(info.stat(), kTaskFailed) << r.url;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / r.name)) << r.url;
+    }
+    EXPECT_EQ(server.requests().size(), 2u) << "the dict request never reached the port";
+}
+
 TEST_F(XldlTest, ManyTasksRunAtOnce) {
     test::LoopbackServer server;
     constexpr int kTasks = 60;
