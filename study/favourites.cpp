@@ -14,7 +14,7 @@ std::vector<std::filesystem::path> collectionFiles(const std::filesystem::path& 
 Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notifier& notifier) {
     Favourites favourites;
     for (const std::filesystem::path& path : files) {
-        FavouriteFile file{path.stem().string(), {}};
+        FavouriteFile file{path, path.stem().string(), {}};
         WordList words;
         if (loadWordFile(path, words, notifier)) {
             for (WordEntry& word : words) {
@@ -25,6 +25,21 @@ Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notif
         favourites.files.push_back(std::move(file));
     }
     return favourites;
+}
+
+bool removeFavourite(const std::filesystem::path& file, std::size_t entry, Notifier& notifier) {
+    std::string error;
+    std::optional<WordDocument> document = WordDocument::open(file, &error);
+    const std::vector<std::size_t> positions =
+        document ? document->elementPositions() : std::vector<std::size_t>{};
+    if (!document || entry >= positions.size() || !document->removeElement(positions[entry]) ||
+        !document->save(file)) {
+        notifier.notify("收藏文件 " + file.filename().string() +
+                            " 没能改写（文件不可读、不可写或磁盘已满），这个单词仍在收藏里。",
+                        Icon::Error);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> favouriteLines(const WordEntry& word) {

@@ -11,6 +11,7 @@
 namespace wf {
 
 struct FavouriteFile {
+    std::filesystem::path path;
     std::string name;           // the file's name without its extension
     std::vector<int> words;     // 1-based indices into Favourites::words
 };
@@ -24,6 +25,10 @@ struct Favourites {
 std::vector<std::filesystem::path> collectionFiles(const std::filesystem::path& folder);
 // A file that cannot be read is reported by loadWordFile and listed without words.
 Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notifier& notifier);
+// Removes the entry-th word (0-based, in file order) of a collection file; the file is rewritten
+// atomically. False, with the learner told why, when the file cannot be read or written.
+bool removeFavourite(const std::filesystem::path& file, std::size_t entry, Notifier& notifier);
+
 // en, wc, ch, the example block on one line, and 收藏时间： with the time it was collected.
 std::vector<std::string> favouriteLines(const WordEntry& word);
 

@@ -173,6 +173,18 @@ std::vector<std::size_t> WordDocument::elementPositions() const {
     return positions;
 }
 
+bool WordDocument::removeElement(std::size_t position) {
+    pugi::xml_node root = m_doc->document_element();
+    std::size_t index = 0;
+    for (pugi::xml_node child : root.children()) {
+        if (child.type() != pugi::node_element || index++ != position) continue;
+        if (!root.remove_child(child)) return false;
+        m_changed = true;
+        return true;
+    }
+    return false;
+}
+
 bool WordDocument::setReviewCount(std::size_t position, std::string_view num) {
     pugi::xml_node root = m_doc->document_element();
     std::size_t index = 0;

@@ -59,6 +59,8 @@ class WordDocument {
     // Sets attribute num of the en element of the entry at that position among the root's
     // elements (0-based, as elementPositions() gives it). Names may repeat; positions do not.
     bool setReviewCount(std::size_t position, std::string_view num);
+    // Removes the root's element at that position (as elementPositions() gives it).
+    bool removeElement(std::size_t position);
     // For each of entries(), its position among the root's elements.
     std::vector<std::size_t> elementPositions() const;
 

@@ -1,9 +1,13 @@
 #include "study/ui/favouriteswindow.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTreeWidget>
 
 #include "home/programfolder.h"
@@ -36,9 +40,24 @@ FavouritesWindow::FavouritesWindow(VoiceProfiles& voices, Dialogs& dialogs, QWid
     m_fields->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { showFavourite(item); });
+    m_play = button("按钮_播放", "播放(&P)");
+    m_play->setAccessibleName("播放这个单词");
+    m_play->setToolTip("播放这个单词的录音，没有录音时朗读它（空格键）");
+    m_remove = button("按钮_删除", "删除(&R)");
+    m_remove->setAccessibleName("从收藏中删除");
+    m_remove->setToolTip("把这个单词从收藏中删除（Delete 键）");
+    connect(m_play, &QPushButton::clicked, this, [this] { playSelected(); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { removeSelected(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_play);
+    buttons->addWidget(m_remove);
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_fields, 1);
+    right->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_tree, 1);
-    layout->addWidget(m_fields, 2);
+    layout->addLayout(right, 2);
     resize(640, 400);
 }
 
@@ -108,9 +127,31 @@ void FavouritesWindow::playSelected() {
     m_voices.speakText(Language::English, word.en);
 }
 
+void FavouritesWindow::removeSelected() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    const int index = item ? item->data(0, kIndexRole).toInt() : 0;
+    if (index <= 0 || index > static_cast<int>(m_favourites.words.size())) return;
+    for (const FavouriteFile& file : m_favourites.files) {
+        const auto at = std::find(file.words.begin(), file.words.end(), index);
+        if (at == file.words.end()) continue;
+        const std::string& en = m_favourites.words[static_cast<std::size_t>(index - 1)].en;
+        if (m_dialogs.ask("要把 " + en + " 从收藏“" + file.name + "”中删除吗？", "收藏消息",
+                          DialogButtons::YesNo, Icon::Question) != DialogButton::Yes) {
+            return;
+        }
+        const auto entry = static_cast<std::size_t>(at - file.words.begin());
+        if (removeFavourite(file.path, entry, m_dialogs)) load();
+        return;
+    }
+}
+
 bool FavouritesWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((watched == m_tree || watched == m_fields) && key == Qt::Key_Delete) {
+            removeSelected();
+            return true;
+        }
         if (watched == m_tree && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             showFavourite(m_tree->currentItem());
             return true;

@@ -1,5 +1,6 @@
 // The favourites window: every collection file as a tree of its words; a word's fields with the
-// time it was collected; Space plays its recording or speaks it.
+// time it was collected; Space or the play button plays its recording or speaks it; Delete or the
+// remove button takes it out of its collection file after a question.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 #include "study/favourites.h"
 
 class QListWidget;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,6 +34,7 @@ class FavouritesWindow : public QWidget {
   private:
     void showFavourite(QTreeWidgetItem* item);
     void playSelected();
+    void removeSelected();
 
     VoiceProfiles& m_voices;
     Dialogs& m_dialogs;
@@ -40,6 +43,8 @@ class FavouritesWindow : public QWidget {
     bool m_speechOpen = false;
     QTreeWidget* m_tree = nullptr;
     QListWidget* m_fields = nullptr;
+    QPushButton* m_play = nullptr;
+    QPushButton* m_remove = nullptr;
 };
 
 }  // namespace wf

@@ -663,6 +663,25 @@ class StudyWindowTest : public QObject {
         const std::size_t before = spoken();
         QTest::keyClick(fields, Qt::Key_Space);
         QCOMPARE(spoken(), before + 1);
+        QTest::mouseClick(window->findChild<QPushButton*>("按钮_播放"), Qt::LeftButton);
+        QCOMPARE(spoken(), before + 2);
+
+        // Delete asks first; only Yes takes the word out of its file.
+        QVERIFY(collectWord("A", word("plum", "李子"), LocalTime{2026, 3, 5, 15, 0, 0}, m_dialogs));
+        QVERIFY(window->load());
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        m_dialogs.answerAsk(DialogButton::No);
+        QTest::keyClick(tree, Qt::Key_Delete);
+        QCOMPARE(readWordFile(collectionFilePath("A")).words.size(), std::size_t(2));
+        m_dialogs.answerAsk(DialogButton::Yes);
+        QTest::mouseClick(window->findChild<QPushButton*>("按钮_删除"), Qt::LeftButton);
+        QVERIFY(QString::fromStdString(m_dialogs.shown().back().text).contains("apple"));
+        const WordFileRead left = readWordFile(collectionFilePath("A"));
+        QCOMPARE(left.words.size(), std::size_t(1));
+        QCOMPARE(left.words[0].en, std::string("plum"));
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QString("plum"));
+        const QStringList unnamed = test::unnamedControls(window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         delete window;
     }
 
