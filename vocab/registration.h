@@ -35,7 +35,7 @@ inline constexpr std::string_view kDownloadDoneMessage = "所需文件下载完�
 // Beyond the Part's texts: a list name that cannot be a folder of school/, and a word list file
 // that cannot be read at all.
 inline constexpr std::string_view kReservedListNameMessage =
-    "这个名字不能用作词库名称（不能为空，不能是 collection，不能含有 / 或 \\），"
+    "这个名字不能用作词库名称（不能为空，不能是 collection，不能含有 /、\\ 或换行等控制字符），"
     "请换一个名字再注册。";
 inline constexpr std::string_view kUnreadableFileMessage = "无法读取所选的单词文件。";
 inline constexpr std::string_view kUnusableUserNameMessage =

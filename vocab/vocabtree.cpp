@@ -51,6 +51,10 @@ bool isSafeName(std::string_view name) {
 
 bool isSafeListName(std::string_view name) {
     if (!isSafeName(name)) return false;
+    // A line break would end the "class" line of sc.ini: the list registered would not exist.
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
     // Folders of school/ that the program keeps for itself.
     for (std::string_view owned : kProgramOwnedFolders) {
         if (equalsIgnoringCase(name, owned)) return false;

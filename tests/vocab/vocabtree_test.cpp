@@ -32,6 +32,11 @@ TEST_F(VocabTree, NamesThatLeaveTheTreeAreRefused) {
         EXPECT_FALSE(isSafeListName(name)) << name;
         EXPECT_FALSE(writeUnitFile(name, 1, {{"a", "一", "", ""}}, UnitKind::Custom)) << name;
     }
+    // Control characters would break the list's line in sc.ini.
+    for (const char* name : {"x\ny", "x\ry", "tab\tname", "bell\a"}) {
+        EXPECT_FALSE(isSafeListName(name)) << name;
+        EXPECT_FALSE(writeUnitFile(name, 1, {{"a", "一", "", ""}}, UnitKind::Custom)) << name;
+    }
     EXPECT_TRUE(isSafeListName("collections"));
     EXPECT_FALSE(std::filesystem::exists(home() / "school" / "collection"));
 }
