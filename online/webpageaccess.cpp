@@ -454,7 +454,11 @@ bool isConnectedStoppable(std::stop_token stop) {
 }
 
 bool UrlExists(const std::string& url) {
-    SimpleAnswer answer = simpleRequest(url, true);
+    return UrlExists(url, {});
+}
+
+bool UrlExists(const std::string& url, std::stop_token stop) {
+    SimpleAnswer answer = simpleRequest(url, true, std::move(stop));
     return answer.answered && answer.status == 200;
 }
 

@@ -79,6 +79,8 @@ bool checkOnlineStoppable(std::stop_token stop);
 bool isConnectedStoppable(std::stop_token stop);
 // True when a HEAD request to url answers with status 200.
 bool UrlExists(const std::string& url);
+// The same, ended at once by a stop request (then false).
+bool UrlExists(const std::string& url, std::stop_token stop);
 // The body of a plain GET, empty when the request fails or the status is not 2xx.
 std::string httpGetBytes(const std::string& url);
 

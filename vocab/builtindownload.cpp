@@ -36,9 +36,14 @@ std::vector<BuiltInWord> parseBuiltInPage(std::string_view page,
 }
 
 std::optional<int> downloadListUnit(const BuiltInDownload& download,
-                                    const RegistrationContext& context, int unit, bool listen) {
+                                    const RegistrationContext& context, int unit, bool listen,
+                                    int* missingRecordings) {
     const WordListSource& source = download.lists[static_cast<std::size_t>(download.listIndex - 1)];
-    std::string page = Utf8ToAnsi(WebPageAccess(source.addressPrefix + std::to_string(unit)));
+    WebPageRequest request;
+    request.limits.stop = context.stop;
+    std::string page =
+        Utf8ToAnsi(WebPageAccess(source.addressPrefix + std::to_string(unit), request));
+    if (context.stop.stop_requested()) return 0;
     std::erase_if(page, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
     std::vector<BuiltInWord> words = parseBuiltInPage(page, download.classes);
     if (words.empty()) return 0;
@@ -49,42 +54,78 @@ std::optional<int> downloadListUnit(const BuiltInDownload& download,
     if (!writeUnitFile(source.name, unit, unitWords, UnitKind::BuiltIn)) return std::nullopt;
     if (listen && download.engine) {
         context.status(downloadingUnitStatus(unit));
-        downloadUnitRecordings(unitFolder(source.name, unit), words, *download.engine,
-                               context.stop, download.pollPause);
+        const RecordingsFetched fetched = downloadUnitRecordings(
+            unitFolder(source.name, unit), words, *download.engine, context.stop,
+            download.pollPause);
+        if (missingRecordings) *missingRecordings += fetched.missing;
     }
     return static_cast<int>(words.size());
 }
 
-void downloadUnitRecordings(const std::filesystem::path& folder,
-                            const std::vector<BuiltInWord>& words, DownloadEngine& engine,
-                            std::stop_token stop, std::chrono::milliseconds pollPause) {
+RecordingsFetched downloadUnitRecordings(const std::filesystem::path& folder,
+                                         const std::vector<BuiltInWord>& words,
+                                         DownloadEngine& engine, std::stop_token stop,
+                                         std::chrono::milliseconds pollPause) {
+    // A few at a time: a unit of thousands of words must not open thousands of connections.
+    constexpr std::size_t kAtOnce = 4;
     deleteFilesByPattern(folder, "*.mp3");
-    std::uint32_t last = 0;
+    RecordingsFetched fetched;
+    struct Running {
+        std::uint32_t task;
+        std::string file;
+    };
+    std::vector<Running> running;
+    TaskInfoWrapper info;
+    const bool canQuery = info.Create();
+    const auto removePart = [&](const std::string& file) {
+        std::error_code ec;
+        std::filesystem::remove(folder / (file + ".part"), ec);
+    };
+    // Waits until fewer than `room` tasks run; a task that ends other than complete is missing.
+    const auto waitFor = [&](std::size_t room) {
+        while (running.size() >= room && !running.empty()) {
+            for (auto it = running.begin(); it != running.end();) {
+                std::int32_t stat = kTaskFailed;
+                if (canQuery && engine.XL_QueryTaskInfoEx(it->task, info.Pointer())) {
+                    stat = info.stat();
+                }
+                if (stat == kTaskComplete || stat == kTaskStopped || stat == kTaskFailed) {
+                    if (stat != kTaskComplete) {
+                        ++fetched.missing;
+                        removePart(it->file);
+                    }
+                    it = running.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (running.size() < room || stop.stop_requested()) return;
+            std::this_thread::sleep_for(pollPause);
+        }
+    };
     int number = 0;
     for (const BuiltInWord& word : words) {
         ++number;
-        if (stop.stop_requested()) return;
-        if (word.mp3.empty() || !UrlExists(word.mp3)) continue;
+        if (stop.stop_requested()) break;
+        if (word.mp3.empty()) continue;
+        ++fetched.wanted;
+        const std::string file = "unit" + std::to_string(number) + ".mp3";
         TaskParamWrapper param;
-        if (!param.Create(word.mp3, "unit" + std::to_string(number) + ".mp3", folder.string())) {
+        std::uint32_t task = 0;
+        if (UrlExists(word.mp3, stop) && param.Create(word.mp3, file, folder.string())) {
+            task = engine.XL_CreateTask(param.Pointer());
+        }
+        if (task == 0 || !engine.XL_StartTask(task)) {
+            ++fetched.missing;
             continue;
         }
-        std::uint32_t task = engine.XL_CreateTask(param.Pointer());
-        if (task == 0) continue;
-        engine.XL_StartTask(task);
-        last = task;
+        running.push_back({task, file});
+        waitFor(kAtOnce);
     }
-    // A unit whose recordings all failed to start has no task to wait for.
-    if (last == 0) return;
-    TaskInfoWrapper info;
-    if (!info.Create()) return;
-    while (!stop.stop_requested()) {
-        if (engine.XL_QueryTaskInfoEx(last, info.Pointer())) {
-            std::int32_t stat = info.stat();
-            if (stat == kTaskComplete || stat == kTaskStopped || stat == kTaskFailed) return;
-        }
-        std::this_thread::sleep_for(pollPause);
-    }
+    waitFor(1);
+    // Stopped: what still runs is not waited for, and counts as missing.
+    fetched.missing += static_cast<int>(running.size());
+    return fetched;
 }
 
 RegistrationOutcome downloadBuiltInList(const BuiltInDownload& download,
@@ -105,10 +146,12 @@ RegistrationOutcome downloadBuiltInList(const BuiltInDownload& download,
                         : context.dialogs.ask(kAskBuiltInListeningMessage, kDefaultTitle,
                                               DialogButtons::YesNo, std::nullopt) == DialogButton::Yes;
 
+    int missingRecordings = 0;
     for (int unit = 1; unit <= download.maxUnits; ++unit) {
         context.setDownloadRunning(true);
         if (context.stop.stop_requested()) return outcome;
-        std::optional<int> words = downloadListUnit(download, context, unit, listen);
+        std::optional<int> words =
+            downloadListUnit(download, context, unit, listen, &missingRecordings);
         if (!words) {
             context.dialogs.message(kUnitDocumentFailedMessage, kDefaultTitle, Icon::Warning);
             context.setDownloadRunning(false);
@@ -123,7 +166,15 @@ RegistrationOutcome downloadBuiltInList(const BuiltInDownload& download,
     if (context.stop.stop_requested()) return outcome;
 
     outcome.registered = registerUser(context, name);
-    if (outcome.registered) context.dialogs.message(kDownloadDoneMessage, kDefaultTitle, Icon::Information);
+    if (outcome.registered) {
+        context.dialogs.message(kDownloadDoneMessage, kDefaultTitle, Icon::Information);
+        if (missingRecordings > 0) {
+            context.dialogs.message(std::to_string(missingRecordings) +
+                                        " 个单词的录音没有下载下来。学习时这些单词会用合成的语音朗读，"
+                                        "联网后再学到它们时会再试着下载。",
+                                    kDefaultTitle, Icon::Warning);
+        }
+    }
     context.setDownloadRunning(false);
     outcome.closeWindow = outcome.registered;
     outcome.enableRegister = !outcome.registered;

@@ -47,13 +47,21 @@ RegistrationOutcome downloadBuiltInList(const BuiltInDownload& download,
 
 // Fetches page `unit` of the list and writes its unit file; the number of words it held (0 ends
 // the list), or nothing when the unit file could not be written.
+// Recordings that did not arrive are added to missingRecordings.
 std::optional<int> downloadListUnit(const BuiltInDownload& download,
-                                    const RegistrationContext& context, int unit, bool listen);
+                                    const RegistrationContext& context, int unit, bool listen,
+                                    int* missingRecordings = nullptr);
+
+struct RecordingsFetched {
+    int wanted = 0;   // words with a recording link
+    int missing = 0;  // of those, the ones that did not arrive
+};
 
 // Has the engine fetch the recordings of one unit into its folder (the old ones go to the
-// trash first) and waits for the last one started; no wait when none could be started.
-void downloadUnitRecordings(const std::filesystem::path& folder,
-                            const std::vector<BuiltInWord>& words, DownloadEngine& engine,
-                            std::stop_token stop, std::chrono::milliseconds pollPause);
+// trash first), a few at a time, and waits for every one; what failed leaves no part file.
+RecordingsFetched downloadUnitRecordings(const std::filesystem::path& folder,
+                                         const std::vector<BuiltInWord>& words,
+                                         DownloadEngine& engine, std::stop_token stop,
+                                         std::chrono::milliseconds pollPause);
 
 }  // namespace wf

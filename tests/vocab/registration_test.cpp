@@ -497,6 +497,39 @@ TEST_F(BuiltIn, NoWaitWhenNoRecordingOfAUnitStarted) {
     EXPECT_FALSE(std::filesystem::exists(recordingPath("四级词汇", 1, 1)));
 }
 
+// A unit's recordings come a few at a time and every one is waited for: the ones that did not
+// arrive are counted, and none leaves a part file behind.
+TEST_F(BuiltIn, EveryRecordingIsWaitedForAndTheMissingOnesCounted) {
+    std::vector<BuiltInWord> words;
+    for (int i = 1; i <= 9; ++i) {
+        const std::string path = "/r/" + std::to_string(i) + ".mp3";
+        words.push_back({"w" + std::to_string(i), "字", m_server.url(path), ""});
+        if (i % 3 == 0) {
+            test::Reply cut{200, std::string(4000, 'x'), "audio/mpeg"};
+            cut.cutBodyAt = 1000;  // announced whole, cut short: fails after a start
+            m_server.on(path, cut);
+        } else {
+            test::Reply slow{200, std::string(2000, 'y'), "audio/mpeg"};
+            slow.delayMs = 20 * i;
+            m_server.on(path, slow);
+        }
+    }
+    words.push_back({"none", "无", "", ""});
+    const std::filesystem::path folder = unitFolder("四级词汇", 1);
+    std::filesystem::create_directories(folder);
+    DownloadEngine engine{WF_XLDL_PATH};
+    const RecordingsFetched fetched =
+        downloadUnitRecordings(folder, words, engine, {}, std::chrono::milliseconds(5));
+    EXPECT_EQ(fetched.wanted, 9);
+    EXPECT_EQ(fetched.missing, 3);
+    for (int i = 1; i <= 9; ++i) {
+        EXPECT_EQ(std::filesystem::exists(recordingPath("四级词汇", 1, i)), i % 3 != 0) << i;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
 TEST(BuiltInPage, TitlesPairUpWithTheirRecordingLinks) {
     struct Case {
         const char* page;
