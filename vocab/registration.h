@@ -32,7 +32,7 @@ inline constexpr std::string_view kTaskDoneStatus = "任务完成";
 inline constexpr std::string_view kAskBuiltInListeningMessage = "是否下载听力";
 inline constexpr std::string_view kUnitDocumentFailedMessage = "XML创建失败";
 inline constexpr std::string_view kDownloadDoneMessage = "所需文件下载完毕。";
-// Beyond the Part's texts: a list name that cannot be a folder of school/, and a word list file
+// Beyond the program's original texts: a list name that cannot be a folder of school/, and a word list file
 // that cannot be read at all.
 inline constexpr std::string_view kReservedListNameMessage =
     "这个名字不能用作词库名称（不能为空，不能是 collection，不能含有 /、\\ 或换行等控制字符），"
