@@ -1,5 +1,7 @@
 #include "online/icibalookup.h"
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "online/enginetext.h"
@@ -18,11 +20,6 @@ std::string trimmedValue(const pugi::xml_node& node) {
     if (first == std::string::npos) return {};
     std::size_t last = value.find_last_not_of(" \t\r\n");
     return value.substr(first, last - first + 1);
-}
-
-// A member name as a path, whatever characters it holds.
-std::string memberPath(const std::string& name) {
-    return "[\"" + name + "\"]";
 }
 
 }  // namespace
@@ -119,23 +116,27 @@ LookupResult IcibaLookup::english(const LookupRequest& lookup) {
     JsonObject json;
     if (!json.Parse(answer)) return result;
 
+    // A real entry has a handful of parts and forms; a hostile answer's millions are cut, and
+    // a closing window need not wait for them.
+    constexpr std::size_t kMostParts = 200;
+    constexpr std::size_t kMostMembers = 200;
     std::string acc;
     JsonObject parts = json.GetObject("symbols[0].parts");
-    std::vector<std::string> items;
-    parts.Keys(items);
-    for (const std::string& item : items) {
-        JsonObject part = parts.GetObject("[" + item + "]");
-        std::vector<std::string> members;
-        part.Keys(members);
-        for (const std::string& member : members) acc += part.GetText(memberPath(member)) + " ";
+    const int partCount = std::min(parts.Count(), static_cast<int>(kMostParts));
+    for (int item = 0; item < partCount && !lookup.stop.stop_requested(); ++item) {
+        for (const std::string& text :
+             parts.MemberTexts("[" + std::to_string(item) + "]", kMostMembers)) {
+            acc += text + " ";
+        }
         acc += "\r\n";
     }
-    std::vector<std::string> forms;
-    json.Keys(forms, "exchange");
-    JsonObject exchange = json.GetObject("exchange");
+    const std::vector<std::string> forms = json.MemberTexts("exchange", kMostMembers);
     for (std::size_t i = 0; i < forms.size(); ++i) {
-        acc += std::string(wordFormLabel(static_cast<int>(i) + 1)) +
-               exchange.GetText(memberPath(forms[i])) + "\r\n";
+        acc += std::string(wordFormLabel(static_cast<int>(i) + 1)) + forms[i] + "\r\n";
+    }
+    if (lookup.stop.stop_requested()) {
+        result.outcome = LookupOutcome::NoAnswer;
+        return result;
     }
     result.recordings = WordRecordings{json.GetText("symbols[0].ph_en_mp3"),
                                        json.GetText("symbols[0].ph_am_mp3")};

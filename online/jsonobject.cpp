@@ -535,6 +535,24 @@ int JsonObject::Keys(std::vector<std::string>& keys, std::string_view path) cons
     return static_cast<int>(keys.size());
 }
 
+std::vector<std::string> JsonObject::MemberTexts(std::string_view path, std::size_t limit) const {
+    std::vector<std::string> texts;
+    Found found = resolve(*m_document, path);
+    const Json* value = found.value();
+    if (value && value->is_object()) {
+        for (const auto& it : jsMemberOrder(*value)) {
+            if (texts.size() >= limit) break;
+            texts.push_back(jsText(it.value()));
+        }
+    } else if (value && value->is_array()) {
+        for (const Json& item : *value) {
+            if (texts.size() >= limit) break;
+            texts.push_back(jsText(item));
+        }
+    }
+    return texts;
+}
+
 int JsonObject::TypeOf(std::string_view path) const {
     Found found = resolve(*m_document, path);
     if (found.state == Found::Error) return Other;

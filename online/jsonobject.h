@@ -44,6 +44,10 @@ class JsonObject {
     bool SetRoot(std::string_view value, bool asExpression = false);
     bool Has(std::string_view key) const;
     int Keys(std::vector<std::string>& keys, std::string_view path = {}) const;
+    // The text of each member (or item) of the value at path, in Keys order, as GetText of that
+    // member would give it; at most limit of them. One walk, where a GetText per member would
+    // look every member up again.
+    std::vector<std::string> MemberTexts(std::string_view path, std::size_t limit) const;
     int TypeOf(std::string_view path = {}) const;
     void Clear();
 

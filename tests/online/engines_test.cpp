@@ -259,6 +259,20 @@ TEST_F(EngineTest, IcibaEnglishCopesWithTheShapesItsAnswersTake) {
     }
 }
 
+// An answer of millions of members is read in one walk and cut to what an entry can hold; a
+// member-by-member lookup took minutes over it.
+TEST_F(EngineTest, IcibaReadsAHugeAnswerInOneWalk) {
+    std::string members;
+    for (int i = 0; i < 200000; ++i) {
+        members += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"x\"";
+    }
+    server.on("/api/dictionary.php",
+              Reply{200, R"({"symbols":[{"parts":[{)" + members + R"(}]}]})", "text/plain"});
+    const LookupResult found = iciba().lookup({.text = "run"});
+    EXPECT_EQ(found.outcome, LookupOutcome::Answered);
+    EXPECT_EQ(found.text.size(), 200u * 2 + 2);  // 200 members of "x ", then the line break
+}
+
 TEST_F(EngineTest, IcibaChineseTranslatesTheEditBoxAndAddsTheSentences) {
     server.on("/api/dictionary.php",
               Reply{200,
