@@ -4,8 +4,9 @@
 #include <iostream>
 #include <optional>
 
-#include "home/programfolder.h"
+#include "app/shippeddata.h"
 #include "downloads/downloadengine.h"
+#include "home/programfolder.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
 #include "vocab/builtindownload.h"
@@ -121,13 +122,7 @@ std::optional<int> parse(const std::vector<std::string>& args, const char* help,
         for (const std::string& v : listenValues) known = known || *options.listen == v;
         if (!known) return usage("--listen takes one of its listed values", help);
     }
-    const std::filesystem::path folder = resolveProgramFolder(
-        options.home, std::getenv("WORDFERN_HOME"), executableFolder(), userProgramFolder());
-    if (folder.empty()) {
-        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
-        return 1;
-    }
-    setProgramFolder(folder);
+    if (!useProgramFolder(options.home)) return 1;
     return std::nullopt;
 }
 
@@ -155,6 +150,35 @@ int finish(const RegistrationOutcome& outcome) {
 }
 
 }  // namespace
+
+bool useProgramFolder(const std::optional<std::string>& home) {
+    const std::filesystem::path folder = resolveProgramFolder(
+        home, std::getenv("WORDFERN_HOME"), executableFolder(), userProgramFolder());
+    if (folder.empty()) {
+        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
+        return false;
+    }
+    setProgramFolder(folder);
+    // The folder gets the shipped data exactly as the program's first start gives it; the user
+    // hears what came from where, and what is missing.
+    StderrNotifier notifier;
+    const ShippedFilesUpdate shipped =
+        prepareProgramFolder(folder, executableFolder(), notifier);
+    if (!shipped.written.empty()) {
+        std::cerr << "wordfern-cli: " << folder.string() << " got " << shipped.written.size()
+                  << " shipped files (data/, the manual)\n";
+    }
+    for (const std::string& path : shipped.failed) {
+        std::cerr << "wordfern-cli: could not install the shipped " << path << "\n";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataFolder(folder), ec)) {
+        std::cerr << "wordfern-cli: no shipped data found for " << folder.string()
+                  << ": offline meanings, word classes and the offline dictionary are missing\n";
+    }
+    return true;
+}
+
 
 int runImport(const std::vector<std::string>& args) {
     Options options;

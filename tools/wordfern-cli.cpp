@@ -116,34 +116,6 @@ int usageError(const std::string& message, const char* help) {
 }
 
 // The program folder as the program itself finds it; false (and why on stderr) when there is none.
-bool useProgramFolder(const std::optional<std::string>& home) {
-    const std::filesystem::path folder = wf::resolveProgramFolder(
-        home, std::getenv("WORDFERN_HOME"), wf::executableFolder(), wf::userProgramFolder());
-    if (folder.empty()) {
-        std::cerr << "wordfern-cli: no program folder: HOME is not set; give --home DIR\n";
-        return false;
-    }
-    wf::setProgramFolder(folder);
-    // The folder gets the shipped data exactly as the program's first start gives it; the user
-    // hears what came from where, and what is missing.
-    wf::StderrNotifier notifier;
-    const wf::ShippedFilesUpdate shipped =
-        wf::prepareProgramFolder(folder, wf::executableFolder(), notifier);
-    if (!shipped.written.empty()) {
-        std::cerr << "wordfern-cli: " << folder.string() << " got " << shipped.written.size()
-                  << " shipped files (data/, the manual)\n";
-    }
-    for (const std::string& path : shipped.failed) {
-        std::cerr << "wordfern-cli: could not install the shipped " << path << "\n";
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(wf::dataFolder(folder), ec)) {
-        std::cerr << "wordfern-cli: no shipped data found for " << folder.string()
-                  << ": offline meanings, word classes and the offline dictionary are missing\n";
-    }
-    return true;
-}
-
 std::string jsonText(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -197,7 +169,7 @@ int runProgress(const std::vector<std::string>& args) {
             return usageError("more than one SECTION", kProgressHelp);
         }
     }
-    if (!useProgramFolder(home)) return 1;
+    if (!wf::cli::useProgramFolder(home)) return 1;
     if (!section) section = wf::defaultUser();
     if (section->empty()) {
         std::cerr << "wordfern-cli: no SECTION given and no default user in "
@@ -403,7 +375,7 @@ int runLookup(const std::vector<std::string>& args) {
         }
     }
     if (words.size() != 2) return usageError("lookup needs an ENGINE and a TEXT", kLookupHelp);
-    if (!useProgramFolder(home)) return 1;
+    if (!wf::cli::useProgramFolder(home)) return 1;
     std::unique_ptr<wf::TranslationEngine> engine = wf::makeTranslationEngine(words[0]);
     if (!engine) return usageError("unknown engine " + words[0], kLookupHelp);
 
