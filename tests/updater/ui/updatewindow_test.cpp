@@ -9,9 +9,8 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "home/programfolder.h"
+#include "app/programfolder.h"
 #include "tests/support/fakedialogs.h"
-#include "tests/support/windows.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
 #include "tests/updater/testarchive.h"
@@ -42,7 +41,7 @@ class UpdateWindowTest : public QObject {
     }
     template <typename T>
     T* control(const char* name) {
-        return test::control<T>(m_window, name);
+        return m_window->findChild<T*>(QString::fromUtf8(name));
     }
     QString shownText(std::size_t i) const {
         return QString::fromStdString(m_dialogs->shown().at(i).text);
