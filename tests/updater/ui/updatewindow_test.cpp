@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/programfolder.h"
+#include "home/programfolder.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/testsupport.h"
