@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
@@ -413,6 +414,9 @@ class MainWindowTest : public QObject {
         settings(kTwoUsers);
         load();
         QTextEdit* welcome = control<QTextEdit>("超级编辑框1");
+        m_window->show();
+        QApplication::setActiveWindow(m_window);
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
         welcome->setFocus();
         QTest::keyClick(welcome, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(m_launcher->opened, std::vector<AppWindow>{AppWindow::Favourites});
