@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <stop_token>
+
 #include "tests/support/testsupport.h"
 #include "tests/updater/testarchive.h"
 
@@ -174,6 +176,168 @@ TEST_F(ArchiveUnpack, TruncatedEmptyAndForeignFilesAreRefusedWhole) {
     EXPECT_FALSE(unpackArchive(page, home()).ok);
     EXPECT_FALSE(unpackArchive(home() / "temp" / "missing.rar", home()).ok);
     EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+}
+
+// What must hold after a refused archive: the folder as it was, nothing staged left behind.
+void expectFolderAsItWas(const fs::path& home) {
+    EXPECT_EQ(readBytes(home / "wordfern"), "old program");
+    EXPECT_EQ(readBytes(home / "school" / "li" / "words.xml"), "progress");
+    EXPECT_FALSE(fs::exists(home / "manual.txt"));
+    EXPECT_FALSE(fs::exists(home / ".update-staging"));
+    EXPECT_FALSE(fs::exists(home / ".update-backup"));
+}
+
+TEST_F(ArchiveUnpack, ArchivesAboveTheLimitsOrTheRoomAreRefusedWhole) {
+    std::vector<TestEntry> many{{"wordfern", "new program"}};
+    for (int i = 0; i < 30; ++i) many.push_back({"data/f" + std::to_string(i), ""});
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        UnpackOptions options;
+    } cases[] = {
+        {"too many entries", many, {.maxEntries = 20}},
+        {"too many bytes", {{"wordfern", "new program"}, {"data/big", std::string(5000, 'x')}},
+         {.maxBytes = 4096}},
+        {"no room on the disk",
+         {{"wordfern", "new program"}, {"data/big", std::string(5000, 'x')}},
+         {.room = [](const fs::path&) { return FolderRoom{1u << 20, 1000}; }}},
+        {"no files left on the disk", many,
+         {.room = [](const fs::path&) { return FolderRoom{1u << 30, 50}; }}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        learnerData();
+        UnpackResult result = unpackArchive(archiveWith(c.entries), home(), c.options);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_TRUE(result.written.empty());
+        expectFolderAsItWas(home());
+        EXPECT_FALSE(fs::exists(home() / "data" / "f0"));
+    }
+    // The real limits hold an ordinary update.
+    learnerData();
+    EXPECT_TRUE(unpackArchive(archiveWith(many), home()).ok);
+}
+
+TEST_F(ArchiveUnpack, AnEntryOfAnotherKindThanWhatItReplacesIsRefusedBeforeAnyWrite) {
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+    } cases[] = {
+        {"a file over a folder", {{"data", "a file"}}},
+        {"a link named like a folder", {{"data", "", AE_IFLNK, "lib"}}},
+        {"a folder over a file", {{"manual.txt/", "", AE_IFDIR}}},
+        {"an entry below a file", {{"manual.txt/x", "x"}}},
+        {"an entry below a link", {{"lib/libx.so/x", "x"}}},
+        {"a file, then a folder of its name", {{"new", "x"}, {"new/", "", AE_IFDIR}}},
+        {"a file, then an entry below it", {{"new", "x"}, {"new/y", "y"}}},
+        {"a link, then an entry below it", {{"new", "", AE_IFLNK, "data"}, {"new/y", "y"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        learnerData();
+        fs::create_directories(home() / "data");
+        writeBytes(home() / "data" / "tt.dat", "old data");
+        fs::create_directories(home() / "lib");
+        fs::create_symlink("libx.so.1", home() / "lib" / "libx.so");
+        writeBytes(home() / "manual.txt", "old manual");
+        std::vector<TestEntry> entries{{"wordfern", "new program"}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        UnpackResult result = unpackArchive(archiveWith(entries, false), home());
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.written.empty());
+        EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+        EXPECT_EQ(readBytes(home() / "data" / "tt.dat"), "old data");
+        EXPECT_EQ(readBytes(home() / "manual.txt"), "old manual");
+        EXPECT_FALSE(fs::exists(home() / "new"));
+        fs::remove_all(home() / "lib");
+        fs::remove(home() / "manual.txt");
+    }
+}
+
+TEST_F(ArchiveUnpack, AFailureWhileMovingIntoPlacePutsEverythingBack) {
+    learnerData();
+    fs::create_directories(home() / "data");
+    writeBytes(home() / "data" / "tt.dat", "old data");
+    const fs::path archive = archiveWith({{"wordfern", "new program"},
+                                          {"added/new.txt", "new"},
+                                          {"data/tt.dat", "new data"},
+                                          {"data/zz.dat", "new"}});
+    UnpackOptions options;
+    // Something takes the third entry's place in the staging folder just before the move: the
+    // first two are in place by the time it fails.
+    options.replacing = [this] {
+        fs::remove(home() / ".update-staging" / "data" / "tt.dat");
+        fs::create_directory(home() / ".update-staging" / "data" / "tt.dat");
+        writeBytes(home() / ".update-staging" / "data" / "tt.dat" / "x", "x");
+    };
+    UnpackResult result = unpackArchive(archive, home(), options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.accepted);
+    EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+    EXPECT_EQ(readBytes(home() / "data" / "tt.dat"), "old data");
+    EXPECT_FALSE(fs::exists(home() / "added"));
+    EXPECT_FALSE(fs::exists(home() / "data" / "zz.dat"));
+    EXPECT_FALSE(fs::exists(home() / ".update-staging"));
+    EXPECT_FALSE(fs::exists(home() / ".update-backup"));
+}
+
+TEST_F(ArchiveUnpack, AStopIsHonouredUntilTheFirstFileIsReplaced) {
+    learnerData();
+    const fs::path archive = archiveWith({{"wordfern", "new program"}, {"manual.txt", "m"}});
+    std::stop_source stop;
+    UnpackOptions options;
+    options.stop = stop.get_token();
+    options.replacing = [&] { stop.request_stop(); };
+    UnpackResult result = unpackArchive(archive, home(), options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.stopped);
+    expectFolderAsItWas(home());
+}
+
+// Links are resolved by reading them, the archive's and the folder's, never by following them:
+// no link may lead into, or through, the learner's data.
+TEST_F(ArchiveUnpack, NoLinkLeadsIntoTheLearnersData) {
+    struct Case {
+        const char* name;
+        std::vector<TestEntry> entries;
+        bool folderLink;  // the program folder already holds s -> school
+    } cases[] = {
+        {"a link to school/", {{"s", "", AE_IFLNK, "school"}}, false},
+        {"a link into school/", {{"w", "", AE_IFLNK, "school/li"}}, false},
+        {"a link into school/ from a folder", {{"data/w", "", AE_IFLNK, "./../school/li"}}, false},
+        {"a link to temp/, whatever its case",
+         {{"temp2", "", AE_IFLNK, "TEMP"}}, false},
+        {"a link to sc.ini", {{"settings.ini", "", AE_IFLNK, "sc.ini"}}, false},
+        {"a link to a link to school/",
+         {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "school"}}, false},
+        {"a link and a hard link through it",
+         {{"s", "", AE_IFLNK, "school"}, {"data/alias.xml", "", AE_IFREG, "", "s/li/words.xml"}},
+         false},
+        {"a hard link through the folder's link",
+         {{"data/alias.xml", "", AE_IFREG, "", "s/li/words.xml"}}, true},
+        {"a link through the folder's link", {{"data/alias", "", AE_IFLNK, "../s/li"}}, true},
+        {"a link through the folder's link, written plainly", {{"alias", "", AE_IFLNK, "s/li"}},
+         true},
+        {"a hard link into school/", {{"data/alias.xml", "", AE_IFREG, "", "school/li/words.xml"}},
+         false},
+        {"links in a loop", {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "a"}, {"c", "", AE_IFLNK, "a/x"}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        learnerData();
+        fs::remove(home() / "s");
+        if (c.folderLink) fs::create_directory_symlink("school", home() / "s");
+        std::vector<TestEntry> entries{{"wordfern", "new program"}};
+        entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+        UnpackResult result = unpackArchive(archiveWith(entries, false), home());
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.written.empty());
+        expectFolderAsItWas(home());
+        EXPECT_FALSE(fs::exists(home() / "data" / "alias.xml"));
+        EXPECT_EQ(fs::hard_link_count(home() / "school" / "li" / "words.xml"), 1u);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/programfolder.h"
 #include "app/ui/qttranslations.h"
 #include "platform/qt/qtdialogs.h"
+#include "updater/publickey.h"
 #include "updater/ui/updatewindow.h"
 #include "updater/updatecheck.h"
 
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
     // The main program is the one beside this program: that is the file whose version counts
     // and whose running copy is ended.
     wf::UpdateWindow window(dialogs, wf::programFolder(),
-                            wf::namedProgramFile(exeFolder, parsed.programName));
+                            wf::namedProgramFile(exeFolder, parsed.programName),
+                            wf::updatePublicKeyText());
     QObject::connect(&window, &wf::UpdateWindow::finished, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     app.setQuitOnLastWindowClosed(false);
