@@ -1,7 +1,12 @@
 #include "updater/archiveunpack.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <stop_token>
 
@@ -139,10 +144,14 @@ TEST_F(ArchiveUnpack, LinksInsideTheFolderAreKept) {
                                     {"lib/libx.so", "", AE_IFLNK, "libx.so.1"},
                                     {"lib/copy.so", "", AE_IFREG, "", "lib/libx.so.1"}},
                                    false);
-    UnpackResult result = unpackArchive(archive, home());
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(fs::read_symlink(home() / "lib" / "libx.so"), "libx.so.1");
-    EXPECT_EQ(readBytes(home() / "lib" / "copy.so"), "library");
+    // Twice: the second time each link replaces the one the first left.
+    for (int round = 0; round < 2; ++round) {
+        UnpackResult result = unpackArchive(archive, home());
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(fs::read_symlink(home() / "lib" / "libx.so"), "libx.so.1");
+        EXPECT_EQ(readBytes(home() / "lib" / "copy.so"), "library");
+        EXPECT_EQ(fs::hard_link_count(home() / "lib" / "copy.so"), 2u);
+    }
 }
 
 TEST_F(ArchiveUnpack, NothingIsWrittenThroughALinkToAnotherFolder) {
@@ -338,6 +347,69 @@ TEST_F(ArchiveUnpack, NoLinkLeadsIntoTheLearnersData) {
         EXPECT_FALSE(fs::exists(home() / "data" / "alias.xml"));
         EXPECT_EQ(fs::hard_link_count(home() / "school" / "li" / "words.xml"), 1u);
     }
+}
+
+// The same on a real small disk: a tmpfs of 8 MiB and 200 files, mounted in a mount namespace of
+// a child process (skipped where the system allows none). A small archive of zeros that unpacks
+// to most of the disk, or to more files than it holds, is refused; one that fits goes in.
+TEST_F(ArchiveUnpack, OnASmallDiskWhatWouldFillItIsRefused) {
+    const fs::path made = test::makeTempDir("wordfern-archives-");
+    const fs::path disk = test::makeTempDir("wordfern-disk-");
+    std::vector<TestEntry> many{{"wordfern", "new program"}};
+    for (int i = 0; i < 300; ++i) many.push_back({"data/f" + std::to_string(i), ""});
+    ASSERT_TRUE(test::makeArchive(made / "zeros.zip", {{"wordfern", "new program"},
+                                                       {"data/zeros", std::string(6u << 20, '\0')}}));
+    ASSERT_TRUE(test::makeArchive(made / "many.zip", many));
+    ASSERT_TRUE(test::makeArchive(made / "fits.zip", {{"wordfern", "new program"},
+                                                      {"data/ones", std::string(1u << 20, '1')}}));
+    ASSERT_LT(fs::file_size(made / "zeros.zip"), 64u << 10);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (uid != 0) {
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+            auto put = [](const char* file, const std::string& text) {
+                const int fd = ::open(file, O_WRONLY);
+                const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
+                                               static_cast<ssize_t>(text.size());
+                if (fd >= 0) ::close(fd);
+                return ok;
+            };
+            if (!put("/proc/self/setgroups", "deny") ||
+                !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+                ::_exit(77);
+            }
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            ::_exit(77);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=8m,nr_inodes=200") != 0) {
+            ::_exit(77);
+        }
+        int failed = 0;
+        const int fd = ::open((disk / "wordfern").c_str(), O_WRONLY | O_CREAT, 0755);
+        if (fd < 0 || ::write(fd, "old program", 11) != 11) ::_exit(70);
+        ::close(fd);
+        if (unpackArchive(made / "zeros.zip", disk).ok) failed |= 1;
+        if (unpackArchive(made / "many.zip", disk).ok) failed |= 2;
+        std::error_code ec;
+        if (fs::file_size(disk / "wordfern", ec) != 11 || fs::exists(disk / "data")) failed |= 4;
+        if (!unpackArchive(made / "fits.zip", disk).ok) failed |= 8;
+        if (fs::file_size(disk / "data" / "ones", ec) != (1u << 20)) failed |= 16;
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    fs::remove_all(made);
+    fs::remove_all(disk);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small disk here";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: zeros went in, 2: many files went in, 4: the folder changed, 8/16: what fits did not";
 }
 
 }  // namespace
