@@ -318,8 +318,8 @@ bool writeFile(archive* reader, const fs::path& target, mode_t mode, std::int64_
         const char* bytes = static_cast<const char*>(block);
         size_t done = 0;
         while (ok && done < length) {
-            ssize_t put = ::pwrite(fd, bytes + done, length - done,
-                                   offset + static_cast<la_int64_t>(done));
+            ssize_t put =
+                ::pwrite(fd, bytes + done, length - done, offset + static_cast<la_int64_t>(done));
             if (put <= 0) ok = false;
             else done += static_cast<size_t>(put);
         }
@@ -409,6 +409,106 @@ class Swap {
     std::vector<Step> m_steps;
 };
 
+struct Checking {
+    std::string error;
+    std::vector<Planned> entries;  // what will be written, in archive order
+};
+
+// The first pass: every entry is read to its end, counted and checked, and the whole checked
+// against the folder and its room; nothing is written. Learner-data entries go to kept.
+Checking checkArchive(const fs::path& archiveFile, const fs::path& destination,
+                      const UnpackOptions& options, std::vector<std::string>& kept) {
+    Checking checking;
+    std::size_t count = 0;
+    std::uint64_t total = 0;
+    checking.error = walkArchive(
+        archiveFile,
+        [&](archive* reader, archive_entry* entry, const Checked& checked) -> std::string {
+            if (++count > options.maxEntries) return "更新包的条目太多";
+            if (options.stop.stop_requested()) return "stopped";
+            const std::int64_t declared = std::max<la_int64_t>(0, archive_entry_size(entry));
+            std::uint64_t read = 0;
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            int rc;
+            while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK ||
+                   rc == ARCHIVE_WARN) {
+                read = std::max<std::uint64_t>(read, static_cast<std::uint64_t>(offset) + size);
+                if (total + read > options.maxBytes) return "更新包太大";
+            }
+            if (rc != ARCHIVE_EOF) return "更新包已损坏";
+            // A sparse entry takes its declared size on disk, whatever few bytes it carries.
+            total += std::max<std::uint64_t>(read, static_cast<std::uint64_t>(declared));
+            if (total > options.maxBytes) return "更新包太大";
+            if (isLearnerData(checked.path)) {
+                kept.push_back(checked.path);
+                return {};
+            }
+            checking.entries.push_back(
+                {checked.kind, checked.path, checked.target, fileMode(entry), declared});
+            return {};
+        });
+    if (checking.error.empty() && count == 0) checking.error = "更新包是空的";
+    if (checking.error.empty()) checking.error = checkPlan(checking.entries, destination);
+    if (checking.error.empty()) {
+        const FolderRoom room = options.room(destination);
+        if (room.bytes < total + kSpareBytes ||
+            room.files < checking.entries.size() + kSpareFiles) {
+            checking.error = "磁盘空间不足";
+        }
+    }
+    return checking;
+}
+
+// The second pass: the checked entries into the staging folder, nothing into the folder itself.
+std::string stageArchive(const fs::path& archiveFile, const fs::path& destination,
+                         const std::vector<Planned>& entries, std::stop_token stop) {
+    const fs::path staging = destination / kStagingFolder;
+    if (::mkdir(staging.c_str(), 0700) != 0) return "无法创建文件夹：" + staging.string();
+    std::size_t next = 0;
+    return walkArchive(
+        archiveFile, [&](archive* reader, archive_entry*, const Checked& checked) -> std::string {
+            if (stop.stop_requested()) return "stopped";
+            if (isLearnerData(checked.path)) return {};
+            if (next >= entries.size() || entries[next].path != checked.path) return "更新包已改变";
+            const Planned& entry = entries[next++];
+            const fs::path target = staging / entry.path;
+            if (entry.kind == Kind::Folder) {
+                return makeFolders(staging, entry.path) ? "" : "无法创建文件夹：" + entry.path;
+            }
+            if (!makeFolders(staging, parentOf(entry.path))) return "无法创建文件夹：" + entry.path;
+            // A later entry of the same name wins.
+            ::unlink(target.c_str());
+            bool ok = false;
+            if (entry.kind == Kind::File) {
+                ok = writeFile(reader, target, entry.mode, entry.size);
+            } else if (entry.kind == Kind::Symlink) {
+                ok = ::symlink(entry.target.c_str(), target.c_str()) == 0;
+            } else {
+                const fs::path stagedSource = staging / entry.target;
+                const fs::path source = onDisk(stagedSource) == OnDisk::File
+                                            ? stagedSource
+                                            : destination / entry.target;
+                ok = onDisk(source) == OnDisk::File && ::link(source.c_str(), target.c_str()) == 0;
+            }
+            return ok ? "" : "无法写入：" + entry.path;
+        });
+}
+
+// Each path once, where it first appears, as its last entry has it.
+std::vector<const Planned*> swapOrder(const std::vector<Planned>& entries,
+                                      const fs::path& destination) {
+    const Plan plan(destination, entries);
+    std::vector<const Planned*> order;
+    std::map<std::string, bool> seen;
+    for (const Planned& entry : entries) {
+        if (!seen[entry.path]) order.push_back(plan.planned(entry.path));
+        seen[entry.path] = true;
+    }
+    return order;
+}
+
 }  // namespace
 
 FolderRoom roomIn(const fs::path& folder) {
@@ -444,113 +544,38 @@ bool isLearnerData(std::string_view path) {
 UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destination,
                            const UnpackOptions& options) {
     UnpackResult result;
-    // First pass: every entry is read to its end, counted and checked; nothing is written.
-    std::vector<Planned> entries;
-    std::size_t count = 0;
-    std::uint64_t total = 0;
-    result.error = walkArchive(archiveFile, [&](archive* reader, archive_entry* entry,
-                                                const Checked& checked) -> std::string {
-        if (++count > options.maxEntries) return "更新包的条目太多";
-        if (options.stop.stop_requested()) return "stopped";
-        const std::int64_t declared = std::max<la_int64_t>(0, archive_entry_size(entry));
-        std::uint64_t read = 0;
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        int rc;
-        while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK ||
-               rc == ARCHIVE_WARN) {
-            read = std::max<std::uint64_t>(read, static_cast<std::uint64_t>(offset) + size);
-            if (total + read > options.maxBytes) return "更新包太大";
-        }
-        if (rc != ARCHIVE_EOF) return "更新包已损坏";
-        total += std::max<std::uint64_t>(read, static_cast<std::uint64_t>(declared));
-        if (total > options.maxBytes) return "更新包太大";
-        if (isLearnerData(checked.path)) {
-            result.kept.push_back(checked.path);
-            return {};
-        }
-        entries.push_back({checked.kind, checked.path, checked.target, fileMode(entry), declared});
-        return {};
-    });
-    if (result.error.empty() && count == 0) result.error = "更新包是空的";
-    if (result.error.empty()) result.error = checkPlan(entries, destination);
-    if (result.error.empty()) {
-        const FolderRoom room = options.room(destination);
-        if (room.bytes < total + kSpareBytes || room.files < entries.size() + kSpareFiles) {
-            result.error = "磁盘空间不足";
-        }
-    }
-    if (result.error.empty() && options.stop.stop_requested()) result.error = "stopped";
-    if (!result.error.empty()) {
-        result.stopped = options.stop.stop_requested();
-        return result;
-    }
-
-    result.accepted = true;
-    // Second pass: into the staging folder. Leftovers of an updater that was killed go first.
     const fs::path staging = destination / kStagingFolder;
     const fs::path backup = destination / kBackupFolder;
-    removeQuietly(staging);
-    removeQuietly(backup);
-    if (::mkdir(staging.c_str(), 0700) != 0) {
-        result.error = "无法创建文件夹：" + staging.string();
-        return result;
-    }
-    std::size_t next = 0;
-    std::string stageError = walkArchive(archiveFile, [&](archive* reader, archive_entry*,
-                                                          const Checked& checked) -> std::string {
-        if (options.stop.stop_requested()) return "stopped";
-        if (isLearnerData(checked.path)) return {};
-        if (next >= entries.size() || entries[next].path != checked.path) return "更新包已改变";
-        const Planned& entry = entries[next++];
-        const fs::path target = staging / entry.path;
-        if (entry.kind == Kind::Folder) {
-            return makeFolders(staging, entry.path) ? "" : "无法创建文件夹：" + entry.path;
-        }
-        if (!makeFolders(staging, parentOf(entry.path))) return "无法创建文件夹：" + entry.path;
-        // A later entry of the same name wins.
-        ::unlink(target.c_str());
-        bool ok = false;
-        if (entry.kind == Kind::File) {
-            ok = writeFile(reader, target, entry.mode, entry.size);
-        } else if (entry.kind == Kind::Symlink) {
-            ok = ::symlink(entry.target.c_str(), target.c_str()) == 0;
-        } else {
-            const fs::path stagedSource = staging / entry.target;
-            const fs::path source =
-                onDisk(stagedSource) == OnDisk::File ? stagedSource : destination / entry.target;
-            ok = onDisk(source) == OnDisk::File && ::link(source.c_str(), target.c_str()) == 0;
-        }
-        return ok ? "" : "无法写入：" + entry.path;
-    });
-    if (stageError.empty() && options.stop.stop_requested()) stageError = "stopped";
-    if (!stageError.empty()) {
-        removeQuietly(staging);
-        result.stopped = options.stop.stop_requested();
-        result.error = stageError;
-        return result;
-    }
-
-    // Third step: into place, each path once, as its last entry has it.
-    std::vector<const Planned*> order;
-    {
-        const Plan plan(destination, entries);
-        std::map<std::string, bool> seen;
-        for (const Planned& entry : entries) {
-            if (!seen[entry.path]) order.push_back(plan.planned(entry.path));
-            seen[entry.path] = true;
-        }
-    }
-    // The last chance to call it off: a stop requested before replacing() returns counts, a
-    // later one does not (the caller stops asking once it has been told).
-    if (options.replacing) options.replacing();
-    if (options.stop.stop_requested()) {
+    auto stopped = [&] {
         removeQuietly(staging);
         result.stopped = true;
         result.error = "stopped";
         return result;
+    };
+
+    Checking checking = checkArchive(archiveFile, destination, options, result.kept);
+    if (options.stop.stop_requested()) return stopped();
+    if (!checking.error.empty()) {
+        result.error = checking.error;
+        return result;
     }
+    result.accepted = true;
+
+    // Leftovers of an updater that was killed go first.
+    removeQuietly(staging);
+    removeQuietly(backup);
+    result.error = stageArchive(archiveFile, destination, checking.entries, options.stop);
+    if (options.stop.stop_requested()) return stopped();
+    if (!result.error.empty()) {
+        removeQuietly(staging);
+        return result;
+    }
+
+    // The last chance to call it off: a stop requested before replacing() returns counts, a
+    // later one does not (the caller stops asking once it has been told).
+    if (options.replacing) options.replacing();
+    if (options.stop.stop_requested()) return stopped();
+    const std::vector<const Planned*> order = swapOrder(checking.entries, destination);
     Swap swap(destination);
     const bool swapped = swap.apply(order);
     removeQuietly(staging);

@@ -3,6 +3,8 @@
 
 namespace wf {
 
-std::span<const unsigned char> updatePublicKey() { return {}; }
+std::span<const unsigned char> updatePublicKey() {
+    return {};
+}
 
 }  // namespace wf

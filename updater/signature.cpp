@@ -59,12 +59,11 @@ bool SignatureCheck::verify(std::string_view bytes, std::string_view signatureTe
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     if (!context) return false;
     // Ed25519 signs the message itself: no digest, one call over all of it.
-    bool ok = EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, m_key.get()) == 1 &&
-              EVP_DigestVerify(context,
-                               reinterpret_cast<const unsigned char*>(signature->data()),
-                               signature->size(),
-                               reinterpret_cast<const unsigned char*>(bytes.data()),
-                               bytes.size()) == 1;
+    bool ok =
+        EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, m_key.get()) == 1 &&
+        EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature->data()),
+                         signature->size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size()) == 1;
     EVP_MD_CTX_free(context);
     return ok;
 }
@@ -85,8 +84,8 @@ bool SignatureCheck::verifyFile(const std::filesystem::path& file,
             // be large.
             void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (mapped != MAP_FAILED) {
-                ok = verify(std::string_view(static_cast<const char*>(mapped), size),
-                            signatureText);
+                ok =
+                    verify(std::string_view(static_cast<const char*>(mapped), size), signatureText);
                 ::munmap(mapped, size);
             }
         }

@@ -93,8 +93,8 @@ bool isAcceptedUpdateAddress(std::string_view address) {
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
 }
 
-std::optional<std::string> fetchUpdateText(const std::string& address,
-                                           const DownloadLimits& limits, std::stop_token stop) {
+std::optional<std::string> fetchUpdateText(const std::string& address, const DownloadLimits& limits,
+                                           std::stop_token stop) {
     if (!isAcceptedUpdateAddress(address)) return std::nullopt;
     CurlTransfer transfer(transferLimits(limits, std::move(stop)));
     if (!transfer.valid()) return std::nullopt;
@@ -141,8 +141,10 @@ DownloadResult downloadToFile(const std::string& address, const std::filesystem:
             if (result.detail.empty() && sink.written == 0) result.detail = "empty body";
         }
     }
-    if (::fsync(sink.fd) != 0 && result.detail.empty()) result.detail = "cannot write " + file.string();
-    if (::close(sink.fd) != 0 && result.detail.empty()) result.detail = "cannot write " + file.string();
+    if (::fsync(sink.fd) != 0 && result.detail.empty())
+        result.detail = "cannot write " + file.string();
+    if (::close(sink.fd) != 0 && result.detail.empty())
+        result.detail = "cannot write " + file.string();
     result.stopped = stop.stop_requested();
     if (result.stopped) result.detail = "called off";
     result.ok = result.detail.empty();

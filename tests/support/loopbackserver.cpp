@@ -203,7 +203,8 @@ void LoopbackServer::answer(const RecordedRequest&, const std::string& path, voi
             [this, body, piece, delay](size_t offset, size_t, httplib::DataSink& sink) {
                 {
                     std::unique_lock lock(m_mutex);
-                    if (m_stopped.wait_for(lock, delay, [this] { return m_stopping; })) return false;
+                    if (m_stopped.wait_for(lock, delay, [this] { return m_stopping; }))
+                        return false;
                 }
                 return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
             });

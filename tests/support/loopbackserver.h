@@ -1,7 +1,7 @@
 // A web server on 127.0.0.1 for tests of everything online: it serves fixture files and fixed
 // answers, records every request it got, and can answer slowly, redirect, set cookies, send
-// oversized headers, break off a body, trickle it, or hang until it is stopped. Beside it, a bare socket
-// server that keeps each request's bytes exactly as they arrived.
+// oversized headers, break off a body, trickle it, or hang until it is stopped. Beside it, a bare
+// socket server that keeps each request's bytes exactly as they arrived.
 #pragma once
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "updater/archiveunpack.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -205,13 +205,21 @@ TEST_F(ArchiveUnpack, ArchivesAboveTheLimitsOrTheRoomAreRefusedWhole) {
         UnpackOptions options;
     } cases[] = {
         {"too many entries", many, {.maxEntries = 20}},
-        {"too many bytes", {{"wordfern", "new program"}, {"data/big", std::string(5000, 'x')}},
+        {"too many bytes",
+         {{"wordfern", "new program"}, {"data/big", std::string(5000, 'x')}},
          {.maxBytes = 4096}},
         {"no room on the disk",
          {{"wordfern", "new program"}, {"data/big", std::string(5000, 'x')}},
-         {.room = [](const fs::path&) { return FolderRoom{1u << 20, 1000}; }}},
-        {"no files left on the disk", many,
-         {.room = [](const fs::path&) { return FolderRoom{1u << 30, 50}; }}},
+         {.room =
+              [](const fs::path&) {
+                  return FolderRoom{1u << 20, 1000};
+              }}},
+        {"no files left on the disk",
+         many,
+         {.room =
+              [](const fs::path&) {
+                  return FolderRoom{1u << 30, 50};
+              }}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,22 +323,26 @@ TEST_F(ArchiveUnpack, NoLinkLeadsIntoTheLearnersData) {
         {"a link to school/", {{"s", "", AE_IFLNK, "school"}}, false},
         {"a link into school/", {{"w", "", AE_IFLNK, "school/li"}}, false},
         {"a link into school/ from a folder", {{"data/w", "", AE_IFLNK, "./../school/li"}}, false},
-        {"a link to temp/, whatever its case",
-         {{"temp2", "", AE_IFLNK, "TEMP"}}, false},
+        {"a link to temp/, whatever its case", {{"temp2", "", AE_IFLNK, "TEMP"}}, false},
         {"a link to sc.ini", {{"settings.ini", "", AE_IFLNK, "sc.ini"}}, false},
         {"a link to a link to school/",
-         {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "school"}}, false},
+         {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "school"}},
+         false},
         {"a link and a hard link through it",
          {{"s", "", AE_IFLNK, "school"}, {"data/alias.xml", "", AE_IFREG, "", "s/li/words.xml"}},
          false},
         {"a hard link through the folder's link",
-         {{"data/alias.xml", "", AE_IFREG, "", "s/li/words.xml"}}, true},
-        {"a link through the folder's link", {{"data/alias", "", AE_IFLNK, "../s/li"}}, true},
-        {"a link through the folder's link, written plainly", {{"alias", "", AE_IFLNK, "s/li"}},
+         {{"data/alias.xml", "", AE_IFREG, "", "s/li/words.xml"}},
          true},
-        {"a hard link into school/", {{"data/alias.xml", "", AE_IFREG, "", "school/li/words.xml"}},
+        {"a link through the folder's link", {{"data/alias", "", AE_IFLNK, "../s/li"}}, true},
+        {"a link through the folder's link, written plainly",
+         {{"alias", "", AE_IFLNK, "s/li"}},
+         true},
+        {"a hard link into school/",
+         {{"data/alias.xml", "", AE_IFREG, "", "school/li/words.xml"}},
          false},
-        {"links in a loop", {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "a"}, {"c", "", AE_IFLNK, "a/x"}},
+        {"links in a loop",
+         {{"a", "", AE_IFLNK, "b"}, {"b", "", AE_IFLNK, "a"}, {"c", "", AE_IFLNK, "a/x"}},
          false},
     };
     for (const Case& c : cases) {
@@ -357,8 +369,9 @@ TEST_F(ArchiveUnpack, OnASmallDiskWhatWouldFillItIsRefused) {
     const fs::path disk = test::makeTempDir("wordfern-disk-");
     std::vector<TestEntry> many{{"wordfern", "new program"}};
     for (int i = 0; i < 300; ++i) many.push_back({"data/f" + std::to_string(i), ""});
-    ASSERT_TRUE(test::makeArchive(made / "zeros.zip", {{"wordfern", "new program"},
-                                                       {"data/zeros", std::string(6u << 20, '\0')}}));
+    ASSERT_TRUE(test::makeArchive(
+        made / "zeros.zip",
+        {{"wordfern", "new program"}, {"data/zeros", std::string(6u << 20, '\0')}}));
     ASSERT_TRUE(test::makeArchive(made / "many.zip", many));
     ASSERT_TRUE(test::makeArchive(made / "fits.zip", {{"wordfern", "new program"},
                                                       {"data/ones", std::string(1u << 20, '1')}}));
@@ -379,8 +392,10 @@ TEST_F(ArchiveUnpack, OnASmallDiskWhatWouldFillItIsRefused) {
                 return ok;
             };
             if (!put("/proc/self/setgroups", "deny") ||
-                !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-                !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+                !put("/proc/self/uid_map",
+                     std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+                !put("/proc/self/gid_map",
+                     std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
                 ::_exit(77);
             }
         } else if (::unshare(CLONE_NEWNS) != 0) {
@@ -408,8 +423,8 @@ TEST_F(ArchiveUnpack, OnASmallDiskWhatWouldFillItIsRefused) {
     fs::remove_all(disk);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small disk here";
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: zeros went in, 2: many files went in, 4: the folder changed, 8/16: what fits did not";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: zeros went in, 2: many files went in, 4: the folder "
+                                         "changed, 8/16: what fits did not";
 }
 
 }  // namespace

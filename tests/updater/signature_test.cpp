@@ -1,7 +1,6 @@
 #include "updater/signature.h"
 
 #include <gtest/gtest.h>
-
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -57,8 +56,8 @@ TEST(Signature, OnlyTheMakersSignatureOfTheseBytesVerifies) {
 TEST(Signature, WithoutAnEd25519KeyNothingVerifies) {
     const std::string good = test::signWithTestKey(kArchive);
     const std::string pem(test::testPublicKeyText());
-    for (const std::string& key : {std::string(), std::string("not a key"),
-                                   pem.substr(0, pem.size() / 2)}) {
+    for (const std::string& key :
+         {std::string(), std::string("not a key"), pem.substr(0, pem.size() / 2)}) {
         const SignatureCheck check(key);
         EXPECT_FALSE(check.hasKey());
         EXPECT_FALSE(check.verify(kArchive, good));

@@ -13,11 +13,10 @@ std::string signWith(EVP_PKEY* key, std::string_view bytes) {
     unsigned char signature[64];
     size_t length = sizeof signature;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    const bool ok = context &&
-                    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1 &&
-                    EVP_DigestSign(context, signature, &length,
-                                   reinterpret_cast<const unsigned char*>(bytes.data()),
-                                   bytes.size()) == 1;
+    const bool ok =
+        context && EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key) == 1 &&
+        EVP_DigestSign(context, signature, &length,
+                       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
     EVP_MD_CTX_free(context);
     if (!ok) return {};
     std::string text(4 * ((length + 2) / 3) + 1, '\0');
@@ -54,6 +53,8 @@ std::string StrangerKey::publicKeyPem() const {
     return pem;
 }
 
-std::string StrangerKey::sign(std::string_view bytes) const { return signWith(m_key.get(), bytes); }
+std::string StrangerKey::sign(std::string_view bytes) const {
+    return signWith(m_key.get(), bytes);
+}
 
 }  // namespace wf::test

@@ -1,9 +1,9 @@
 #include "updater/updatecheck.h"
-#include "updater/updatedownload.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/testsupport.h"
+#include "updater/updatedownload.h"
 
 namespace wf {
 namespace {

@@ -179,8 +179,8 @@ TEST_F(UpdateFlow, CertificatesAreVerified) {
 TEST_F(UpdateFlow, OnlyTheMakersPostDeliversTheUpdate) {
     serveArchive("/maker.rar", archiveBytes({{"manual.txt", "maker's manual"}}));
     serveArchive("/reply.rar", archiveBytes({{"wordfern", "#!/bin/sh\necho owned\n"}}));
-    const std::string reply = "<div>2楼 visitor 新版</div><p><a href=\"" +
-                              server.url("/reply.rar") + "\">下载</a></p>";
+    const std::string reply =
+        "<div>2楼 visitor 新版</div><p><a href=\"" + server.url("/reply.rar") + "\">下载</a></p>";
     std::string page = forumPage("2.7", {server.url("/maker.rar")});
     page.insert(page.find("</html>"), reply);
     InstallOutcome outcome = install(page);
@@ -221,8 +221,10 @@ TEST_F(UpdateFlow, AnArchiveWithoutTheMakersSignatureIsNeverUnpacked) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         server.on("/english.rar", Reply{200, bytes, "application/octet-stream"});
-        if (c.signature) server.on("/english.rar.sig", Reply{200, *c.signature});
-        else server.on("/english.rar.sig", Reply{404, "not found"});
+        if (c.signature)
+            server.on("/english.rar.sig", Reply{200, *c.signature});
+        else
+            server.on("/english.rar.sig", Reply{404, "not found"});
         const SignatureCheck key(c.key);
         InstallOutcome outcome =
             installUpdate(forumPage("2.7", {server.url("/english.rar")}), home(), key);
@@ -246,7 +248,8 @@ TEST_F(UpdateFlow, DownloadsHaveASizeAndATimeLimit) {
     } cases[] = {
         {"larger than the limit", Reply{200, bytes, "application/octet-stream"},
          DownloadLimits{100000, 30, 30, 30}},
-        {"an endless trickle", Reply{200, bytes, "application/octet-stream", {}, 0, false, 0, 1000, 100},
+        {"an endless trickle",
+         Reply{200, bytes, "application/octet-stream", {}, 0, false, 0, 1000, 100},
          DownloadLimits{std::uint64_t{1} << 30, 1, 30, 30}},
         {"a silent server", Reply{200, bytes, "application/octet-stream", {}, 0, true},
          DownloadLimits{std::uint64_t{1} << 30, 30, 1, 30}},

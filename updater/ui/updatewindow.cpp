@@ -149,7 +149,8 @@ void UpdateWindow::startInstall() {
                 std::lock_guard lock(m_commitMutex);
                 m_committed = true;
             }
-            QMetaObject::invokeMethod(this, [this] { onReplacing(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { onReplacing(); }, Qt::QueuedConnection);
         };
         InstallOutcome outcome = installUpdate(page, folder, m_signature, std::move(options));
         QMetaObject::invokeMethod(

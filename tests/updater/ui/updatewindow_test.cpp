@@ -55,7 +55,8 @@ class UpdateWindowTest : public QObject {
             archive.pieceDelayMs = pieceDelayMs;
         }
         m_server->on(path, archive);
-        if (signedByMaker) m_server->on(path + ".sig", test::Reply{200, test::signWithTestKey(bytes)});
+        if (signedByMaker)
+            m_server->on(path + ".sig", test::Reply{200, test::signWithTestKey(bytes)});
         return bytes;
     }
     // A window waiting for the button, as after an accepted offer.
@@ -203,8 +204,7 @@ class UpdateWindowTest : public QObject {
         } else {
             const std::string bytes = serveArchive("/english.rar", hostile, false);
             if (how == "stranger") {
-                m_server->on("/english.rar.sig",
-                             test::Reply{200, test::StrangerKey().sign(bytes)});
+                m_server->on("/english.rar.sig", test::Reply{200, test::StrangerKey().sign(bytes)});
             }
             servePage("2.7", m_server->url("/english.rar"));
         }
