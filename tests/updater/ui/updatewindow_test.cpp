@@ -222,12 +222,13 @@ class UpdateWindowTest : public QObject {
     // A slow download shows its progress and can be called off, by the cancel button or by
     // closing the window; nothing is changed and nothing more is said.
     void aSlowDownloadCanBeCancelledOrClosed_data() {
-        QTest::addColumn<bool>("byClosing");
-        QTest::newRow("cancel button") << false;
-        QTest::newRow("closing the window") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel button") << "button";
+        QTest::newRow("Esc") << "key";
+        QTest::newRow("closing the window") << "close";
     }
     void aSlowDownloadCanBeCancelledOrClosed() {
-        QFETCH(bool, byClosing);
+        QFETCH(QString, how);
         const std::string big = incompressible(400000);
         serveArchive("/english.rar", {{"manual.txt", big}, {"wordfern", "new"}}, true, 50);
         servePage("2.7", m_server->url("/english.rar"));
@@ -248,8 +249,12 @@ class UpdateWindowTest : public QObject {
         QVERIFY(fs::exists(m_home / "temp" / "english.rar.part"));
         QElapsedTimer timer;
         timer.start();
-        if (byClosing) {
+        if (how == "close") {
             QVERIFY(m_window->close());
+        } else if (how == "key") {
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
         } else {
             QTest::mouseClick(cancel, Qt::LeftButton);
         }
