@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "online/webpageaccess.h"
+#include "platform/fileio.h"
 
 namespace wf {
 namespace {
@@ -26,6 +27,7 @@ using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 // update is complete. Both are the updater's own: an archive may not name them.
 constexpr const char* kStagingFolder = ".update-staging";
 constexpr const char* kBackupFolder = ".update-backup";
+constexpr const char* kJournal = "journal";
 // Beyond the unpacked bytes: room for folders and the file system's own needs.
 constexpr std::uint64_t kSpareBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kSpareFiles = 64;
@@ -277,9 +279,8 @@ std::string walkArchive(const fs::path& archiveFile, Visit visit) {
 }
 
 // Creates the folders of relative below root; none of them may be a symbolic link, so that no
-// write follows a link out of the folder. Folders made are added to made.
-bool makeFolders(const fs::path& root, const std::string& relative,
-                 std::vector<std::string>* made = nullptr) {
+// write follows a link out of the folder.
+bool makeFolders(const fs::path& root, const std::string& relative) {
     if (relative.empty()) return true;
     std::vector<std::string> all = foldersAbove(relative);
     all.push_back(relative);
@@ -287,7 +288,6 @@ bool makeFolders(const fs::path& root, const std::string& relative,
         const OnDisk there = onDisk(root / folder);
         if (there == OnDisk::Folder) continue;
         if (there != OnDisk::Missing || ::mkdir((root / folder).c_str(), 0755) != 0) return false;
-        if (made) made->push_back(folder);
     }
     return true;
 }
@@ -327,7 +327,6 @@ bool writeFile(archive* reader, const fs::path& target, mode_t mode, std::int64_
         written = offset + static_cast<la_int64_t>(length);
     }
     if (ok && written < size && ::ftruncate(fd, size) != 0) ok = false;
-    if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;
     if (ok) ::chmod(target.c_str(), mode);
     return ok;
@@ -338,75 +337,81 @@ void removeQuietly(const fs::path& path) {
     fs::remove_all(path, ec);
 }
 
-// Moves the staged entries into the folder. Each replaced file is first linked into the
-// backup folder; on a failure every step is undone in reverse.
+// Moves the staged entries into the folder. A journal written first names what each step
+// changes: a replaced file is linked into the backup folder before the new one is renamed over
+// it, so that on a failure here, or after a kill at any point, recoverInterruptedUpdate puts
+// the folder back as it was. Removing the journal is the moment the update is complete.
 class Swap {
   public:
-    Swap(const fs::path& root) : m_root(root) {}
+    explicit Swap(const fs::path& root) : m_root(root), m_backups(root / kBackupFolder) {}
 
-    bool apply(const std::vector<const Planned*>& order) {
-        for (const Planned* entry : order) {
-            if (!applyOne(*entry)) {
-                rollBack();
+    bool apply(const std::vector<const Planned*>& order,
+               const std::function<void(std::size_t, std::size_t)>& moved) {
+        if (!writeJournal(order)) {
+            recoverInterruptedUpdate(m_root);
+            return false;
+        }
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (!applyOne(*order[i])) {
+                recoverInterruptedUpdate(m_root);
                 return false;
             }
+            if (moved) moved(i + 1, order.size());
         }
+        if (::unlink((m_backups / kJournal).c_str()) != 0) {
+            recoverInterruptedUpdate(m_root);
+            return false;
+        }
+        syncFolder(m_backups);
         return true;
     }
 
   private:
-    struct Step {
-        std::string path;
-        bool folderMade = false;
-        bool replaced = false;  // an old file waits in the backup
-    };
-
-    bool applyOne(const Planned& entry) {
-        std::vector<std::string> made;
-        const std::string folder = entry.kind == Kind::Folder ? entry.path : parentOf(entry.path);
-        const bool ok = makeFolders(m_root, folder, &made);
-        for (const std::string& path : made) m_steps.push_back({path, true, false});
-        if (!ok) return false;
-        if (entry.kind == Kind::Folder) return true;
-
-        const fs::path target = m_root / entry.path;
-        const fs::path staged = m_root / kStagingFolder / entry.path;
-        Step step{entry.path, false, false};
-        if (onDisk(target) != OnDisk::Missing) {
-            const fs::path backup = m_root / kBackupFolder / entry.path;
-            const fs::path backups = m_root / kBackupFolder;
-            if ((onDisk(backups) != OnDisk::Folder && ::mkdir(backups.c_str(), 0700) != 0) ||
-                !makeFolders(backups, parentOf(entry.path))) {
-                return false;
+    bool writeJournal(const std::vector<const Planned*>& order) {
+        std::string journal;
+        std::map<std::string, bool> made;
+        for (const Planned* entry : order) {
+            std::vector<std::string> folders = foldersAbove(entry->path);
+            if (entry->kind == Kind::Folder) folders.push_back(entry->path);
+            for (const std::string& folder : folders) {
+                if (made[folder] || onDisk(m_root / folder) == OnDisk::Folder) continue;
+                made[folder] = true;
+                journal += "D " + folder + "\n";
             }
-            ::unlink(backup.c_str());
-            if (::link(target.c_str(), backup.c_str()) != 0) return false;
-            step.replaced = true;
+            if (entry->kind == Kind::Folder) continue;
+            const bool replaced = onDisk(m_root / entry->path) != OnDisk::Missing;
+            journal += (replaced ? "R " : "N ") + entry->path + "\n";
         }
-        if (::rename(staged.c_str(), target.c_str()) != 0) {
-            if (step.replaced) ::unlink((m_root / kBackupFolder / entry.path).c_str());
-            return false;
-        }
-        m_steps.push_back(step);
-        return true;
+        return ::mkdir(m_backups.c_str(), 0700) == 0 &&
+               writeFileAtomically(m_backups / kJournal, journal) && syncFolder(m_backups) &&
+               syncFolder(m_root);
     }
 
-    void rollBack() {
-        for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it) {
-            const fs::path target = m_root / it->path;
-            if (it->folderMade) {
-                ::rmdir(target.c_str());
-            } else if (it->replaced) {
-                ::rename((m_root / kBackupFolder / it->path).c_str(), target.c_str());
-            } else {
-                ::unlink(target.c_str());
+    bool applyOne(const Planned& entry) {
+        const std::string folder = entry.kind == Kind::Folder ? entry.path : parentOf(entry.path);
+        if (!makeFolders(m_root, folder)) return false;
+        if (entry.kind == Kind::Folder) return true;
+        const fs::path target = m_root / entry.path;
+        if (onDisk(target) != OnDisk::Missing) {
+            const fs::path backup = m_backups / entry.path;
+            if (!makeFolders(m_backups, parentOf(entry.path)) ||
+                ::link(target.c_str(), backup.c_str()) != 0) {
+                return false;
             }
         }
-        m_steps.clear();
+        return ::rename((m_root / kStagingFolder / entry.path).c_str(), target.c_str()) == 0;
+    }
+
+    static bool syncFolder(const fs::path& folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool ok = ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
     }
 
     fs::path m_root;
-    std::vector<Step> m_steps;
+    fs::path m_backups;
 };
 
 struct Checking {
@@ -496,6 +501,16 @@ std::string stageArchive(const fs::path& archiveFile, const fs::path& destinatio
         });
 }
 
+// Everything staged on the disk before the first rename: one flush of the file system rather
+// than one per file, which for thousands of files takes minutes.
+bool flushStaging(const fs::path& staging) {
+    const int fd = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // Each path once, where it first appears, as its last entry has it.
 std::vector<const Planned*> swapOrder(const std::vector<Planned>& entries,
                                       const fs::path& destination) {
@@ -525,9 +540,10 @@ std::string safeEntryPath(std::string_view entryPath) {
     for (const std::string& part : splitText(unified, "/")) {
         if (part.empty() || part == ".") continue;
         // ".." would climb out; "C:" would name a drive on the system the archive came from.
-        if (part == ".." || part.find(':') != std::string::npos ||
-            part.find('\0') != std::string::npos) {
-            return {};
+        if (part == ".." || part.find(':') != std::string::npos) return {};
+        // Control characters name no program file (and would break the journal's lines).
+        for (char c : part) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return {};
         }
         if (!path.empty()) path += '/';
         path += part;
@@ -541,11 +557,41 @@ bool isLearnerData(std::string_view path) {
     return first == "school" || first == "temp" || (!inFolder && first == "sc.ini");
 }
 
+bool recoverInterruptedUpdate(const fs::path& programFolder) {
+    const fs::path backups = programFolder / kBackupFolder;
+    bool recovered = false;
+    if (std::optional<std::string> journal = readFileBytes(backups / kJournal)) {
+        const std::vector<std::string> lines = splitText(*journal, "\n");
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->size() < 3 || (*it)[1] != ' ') continue;
+            const std::string path = it->substr(2);
+            // Only names an update could have written.
+            if (safeEntryPath(path) != path || isLearnerData(path)) continue;
+            const fs::path target = programFolder / path;
+            switch ((*it)[0]) {
+                case 'R':
+                    if (onDisk(backups / path) != OnDisk::Missing) {
+                        ::rename((backups / path).c_str(), target.c_str());
+                    }
+                    break;
+                case 'N':
+                    if (onDisk(target) != OnDisk::Folder) ::unlink(target.c_str());
+                    break;
+                case 'D': ::rmdir(target.c_str()); break;
+                default: break;
+            }
+        }
+        recovered = true;
+    }
+    removeQuietly(programFolder / kStagingFolder);
+    removeQuietly(backups);
+    return recovered;
+}
+
 UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destination,
                            const UnpackOptions& options) {
     UnpackResult result;
     const fs::path staging = destination / kStagingFolder;
-    const fs::path backup = destination / kBackupFolder;
     auto stopped = [&] {
         removeQuietly(staging);
         result.stopped = true;
@@ -553,6 +599,8 @@ UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destinat
         return result;
     };
 
+    // An update killed while it moved its files in is undone first; what it left goes too.
+    recoverInterruptedUpdate(destination);
     Checking checking = checkArchive(archiveFile, destination, options, result.kept);
     if (options.stop.stop_requested()) return stopped();
     if (!checking.error.empty()) {
@@ -561,10 +609,8 @@ UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destinat
     }
     result.accepted = true;
 
-    // Leftovers of an updater that was killed go first.
-    removeQuietly(staging);
-    removeQuietly(backup);
     result.error = stageArchive(archiveFile, destination, checking.entries, options.stop);
+    if (result.error.empty() && !flushStaging(staging)) result.error = "无法写入：" + staging.string();
     if (options.stop.stop_requested()) return stopped();
     if (!result.error.empty()) {
         removeQuietly(staging);
@@ -577,9 +623,9 @@ UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destinat
     if (options.stop.stop_requested()) return stopped();
     const std::vector<const Planned*> order = swapOrder(checking.entries, destination);
     Swap swap(destination);
-    const bool swapped = swap.apply(order);
+    const bool swapped = swap.apply(order, options.moved);
     removeQuietly(staging);
-    removeQuietly(backup);
+    removeQuietly(destination / kBackupFolder);
     if (!swapped) {
         result.error = "无法写入程序文件夹，已恢复原来的文件";
         return result;

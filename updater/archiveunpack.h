@@ -6,8 +6,8 @@
 // kind (a file over a folder, a link named like a folder), is refused as a whole. The learner's
 // data (school/, sc.ini, temp/) is never written.
 // The entries are unpacked into a staging folder inside the program folder first; only then are
-// they moved into place, each replaced file kept until the end, so that a failure while moving
-// puts every replaced file back: the folder ends up all old or all new.
+// they are moved into place, each replaced file kept until the end, so that a failure while
+// moving, or a kill, puts every replaced file back: the folder ends up all old or all new.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,8 @@ struct UnpackOptions {
     // Called once before the first file of the folder is replaced; a stop requested before it
     // returns still calls the update off, a later one is not looked at.
     std::function<void()> replacing;
+    // After each entry moved into the folder: how many are in, of how many.
+    std::function<void(std::size_t, std::size_t)> moved;
     std::function<FolderRoom(const std::filesystem::path&)> room = roomIn;
 };
 
@@ -50,6 +52,11 @@ struct UnpackOptions {
 std::string safeEntryPath(std::string_view entryPath);
 // True when path (as safeEntryPath gives it) lies in the learner's data.
 bool isLearnerData(std::string_view path);
+
+// Puts back what an update that was killed while moving its files in had replaced, removes
+// what it had added, and removes its staging and backup folders. Returns true when there was
+// such an update to undo. Run before anything reads the program folder's programs.
+bool recoverInterruptedUpdate(const std::filesystem::path& programFolder);
 
 UnpackResult unpackArchive(const std::filesystem::path& archive,
                            const std::filesystem::path& destination,

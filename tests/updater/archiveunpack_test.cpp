@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <stop_token>
 
 #include "tests/support/testsupport.h"
@@ -425,6 +426,50 @@ TEST_F(ArchiveUnpack, OnASmallDiskWhatWouldFillItIsRefused) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small disk here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: zeros went in, 2: many files went in, 4: the folder "
                                          "changed, 8/16: what fits did not";
+}
+
+// Killed at any step while it moves its files in, an update leaves the folder all old once
+// undone (as the next start of the updater does), never a mix.
+TEST_F(ArchiveUnpack, AKillWhileMovingInIsUndone) {
+    constexpr std::size_t kFiles = 100;
+    std::vector<TestEntry> entries;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        entries.push_back({"data/f" + std::to_string(i), "new " + std::to_string(i)});
+    }
+    for (int i = 0; i < 10; ++i) entries.push_back({"added/g" + std::to_string(i), "new"});
+    const fs::path archive = archiveWith(entries);
+    const std::size_t moves = entries.size();
+    for (std::size_t killAt : {std::size_t{1}, std::size_t{2}, kFiles / 2, kFiles, moves - 1, moves}) {
+        SCOPED_TRACE(killAt);
+        fs::remove_all(home() / "data");
+        fs::remove_all(home() / "added");
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            writeBytes(home() / "data" / ("f" + std::to_string(i)), "old " + std::to_string(i));
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            UnpackOptions options;
+            options.moved = [killAt](std::size_t done, std::size_t) {
+                if (done == killAt) ::raise(SIGKILL);
+            };
+            ::_exit(unpackArchive(archive, home(), options).ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(readBytes(home() / "data" / ("f" + std::to_string(std::min(killAt, kFiles) - 1))),
+                  "new " + std::to_string(std::min(killAt, kFiles) - 1));
+
+        EXPECT_TRUE(recoverInterruptedUpdate(home()));
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            ASSERT_EQ(readBytes(home() / "data" / ("f" + std::to_string(i))),
+                      "old " + std::to_string(i));
+        }
+        EXPECT_FALSE(fs::exists(home() / "added"));
+        EXPECT_FALSE(fs::exists(home() / ".update-staging"));
+        EXPECT_FALSE(fs::exists(home() / ".update-backup"));
+        EXPECT_FALSE(recoverInterruptedUpdate(home()));
+    }
 }
 
 }  // namespace

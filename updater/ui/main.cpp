@@ -12,6 +12,7 @@
 #include "app/programfolder.h"
 #include "app/ui/qttranslations.h"
 #include "platform/qt/qtdialogs.h"
+#include "updater/archiveunpack.h"
 #include "updater/publickey.h"
 #include "updater/ui/updatewindow.h"
 #include "updater/updatecheck.h"
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
     wf::installQtChineseTranslations(app);
     wf::setProgramFolder(
         wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder, {}));
+
+    // An update that was killed half way is undone before any program's version is read.
+    if (wf::recoverInterruptedUpdate(wf::programFolder())) {
+        std::fputs("update: an interrupted update was undone\n", stderr);
+    }
 
     wf::QtDialogs dialogs;
     // The main program is the one beside this program: that is the file whose version counts
