@@ -55,6 +55,8 @@ TEST(SafeEntryPath, KeepsRelativePathsAndRefusesEscapes) {
         {"C:/evil", ""},
         {"", ""},
         {"..", ""},
+        {"data/a\nb", ""},
+        {"data/\x7f", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(safeEntryPath(c.entry), c.safe) << c.entry;
 }
@@ -439,7 +441,8 @@ TEST_F(ArchiveUnpack, AKillWhileMovingInIsUndone) {
     for (int i = 0; i < 10; ++i) entries.push_back({"added/g" + std::to_string(i), "new"});
     const fs::path archive = archiveWith(entries);
     const std::size_t moves = entries.size();
-    for (std::size_t killAt : {std::size_t{1}, std::size_t{2}, kFiles / 2, kFiles, moves - 1, moves}) {
+    const std::size_t steps[] = {1, 2, kFiles / 2, kFiles, moves - 1, moves};
+    for (std::size_t killAt : steps) {
         SCOPED_TRACE(killAt);
         fs::remove_all(home() / "data");
         fs::remove_all(home() / "added");
