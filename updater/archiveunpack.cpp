@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -337,9 +338,61 @@ void removeQuietly(const fs::path& path) {
     fs::remove_all(path, ec);
 }
 
+bool undoInterruptedUpdate(const fs::path& programFolder) {
+    const fs::path backups = programFolder / kBackupFolder;
+    bool recovered = false;
+    if (std::optional<std::string> journal = readFileBytes(backups / kJournal)) {
+        const std::vector<std::string> lines = splitText(*journal, "\n");
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->size() < 3 || (*it)[1] != ' ') continue;
+            const std::string path = it->substr(2);
+            // Only names an update could have written.
+            if (safeEntryPath(path) != path || isLearnerData(path)) continue;
+            const fs::path target = programFolder / path;
+            switch ((*it)[0]) {
+                case 'R':
+                    if (onDisk(backups / path) != OnDisk::Missing) {
+                        ::rename((backups / path).c_str(), target.c_str());
+                    }
+                    break;
+                case 'N':
+                    if (onDisk(target) != OnDisk::Folder) ::unlink(target.c_str());
+                    break;
+                case 'D': ::rmdir(target.c_str()); break;
+                default: break;
+            }
+        }
+        recovered = true;
+    }
+    removeQuietly(programFolder / kStagingFolder);
+    removeQuietly(backups);
+    return recovered;
+}
+
+// A lock on the program folder itself, held while an update works on it, so that a second
+// updater neither unpacks at the same time nor takes the first one's swap for an interrupted
+// one. Not held when another updater has it.
+class UpdateLock {
+  public:
+    explicit UpdateLock(const fs::path& programFolder)
+        : m_fd(::open(programFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~UpdateLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+    bool held() const { return m_held; }
+
+  private:
+    int m_fd;
+    bool m_held = false;
+};
+
 // Moves the staged entries into the folder. A journal written first names what each step
 // changes: a replaced file is linked into the backup folder before the new one is renamed over
-// it, so that on a failure here, or after a kill at any point, recoverInterruptedUpdate puts
+// it, so that on a failure here, or after a kill at any point, undoInterruptedUpdate puts
 // the folder back as it was. Removing the journal is the moment the update is complete.
 class Swap {
   public:
@@ -348,18 +401,18 @@ class Swap {
     bool apply(const std::vector<const Planned*>& order,
                const std::function<void(std::size_t, std::size_t)>& moved) {
         if (!writeJournal(order)) {
-            recoverInterruptedUpdate(m_root);
+            undoInterruptedUpdate(m_root);
             return false;
         }
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (!applyOne(*order[i])) {
-                recoverInterruptedUpdate(m_root);
+                undoInterruptedUpdate(m_root);
                 return false;
             }
             if (moved) moved(i + 1, order.size());
         }
         if (::unlink((m_backups / kJournal).c_str()) != 0) {
-            recoverInterruptedUpdate(m_root);
+            undoInterruptedUpdate(m_root);
             return false;
         }
         syncFolder(m_backups);
@@ -558,34 +611,8 @@ bool isLearnerData(std::string_view path) {
 }
 
 bool recoverInterruptedUpdate(const fs::path& programFolder) {
-    const fs::path backups = programFolder / kBackupFolder;
-    bool recovered = false;
-    if (std::optional<std::string> journal = readFileBytes(backups / kJournal)) {
-        const std::vector<std::string> lines = splitText(*journal, "\n");
-        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-            if (it->size() < 3 || (*it)[1] != ' ') continue;
-            const std::string path = it->substr(2);
-            // Only names an update could have written.
-            if (safeEntryPath(path) != path || isLearnerData(path)) continue;
-            const fs::path target = programFolder / path;
-            switch ((*it)[0]) {
-                case 'R':
-                    if (onDisk(backups / path) != OnDisk::Missing) {
-                        ::rename((backups / path).c_str(), target.c_str());
-                    }
-                    break;
-                case 'N':
-                    if (onDisk(target) != OnDisk::Folder) ::unlink(target.c_str());
-                    break;
-                case 'D': ::rmdir(target.c_str()); break;
-                default: break;
-            }
-        }
-        recovered = true;
-    }
-    removeQuietly(programFolder / kStagingFolder);
-    removeQuietly(backups);
-    return recovered;
+    const UpdateLock lock(programFolder);
+    return lock.held() && undoInterruptedUpdate(programFolder);
 }
 
 UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destination,
@@ -599,8 +626,13 @@ UnpackResult unpackArchive(const fs::path& archiveFile, const fs::path& destinat
         return result;
     };
 
+    const UpdateLock lock(destination);
+    if (!lock.held()) {
+        result.error = "另一个更新正在进行";
+        return result;
+    }
     // An update killed while it moved its files in is undone first; what it left goes too.
-    recoverInterruptedUpdate(destination);
+    undoInterruptedUpdate(destination);
     Checking checking = checkArchive(archiveFile, destination, options, result.kept);
     if (options.stop.stop_requested()) return stopped();
     if (!checking.error.empty()) {

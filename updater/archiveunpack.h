@@ -55,7 +55,8 @@ bool isLearnerData(std::string_view path);
 
 // Puts back what an update that was killed while moving its files in had replaced, removes
 // what it had added, and removes its staging and backup folders. Returns true when there was
-// such an update to undo. Run before anything reads the program folder's programs.
+// such an update to undo. Run before anything reads the program folder's programs; an update
+// still at work in another updater is left alone.
 bool recoverInterruptedUpdate(const std::filesystem::path& programFolder);
 
 UnpackResult unpackArchive(const std::filesystem::path& archive,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -473,6 +474,25 @@ TEST_F(ArchiveUnpack, AKillWhileMovingInIsUndone) {
         EXPECT_FALSE(fs::exists(home() / ".update-backup"));
         EXPECT_FALSE(recoverInterruptedUpdate(home()));
     }
+}
+
+// Two updaters at once: the second neither unpacks nor mistakes the first one's work for an
+// interrupted update.
+TEST_F(ArchiveUnpack, AnUpdateAtWorkIsLeftAlone) {
+    learnerData();
+    const fs::path archive = archiveWith({{"wordfern", "new program"}});
+    const int other = ::open(home().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    fs::create_directories(home() / ".update-backup");
+    writeBytes(home() / ".update-backup" / "journal", "R wordfern\n");
+    writeBytes(home() / ".update-backup" / "wordfern", "older program");
+    EXPECT_FALSE(unpackArchive(archive, home()).ok);
+    EXPECT_FALSE(recoverInterruptedUpdate(home()));
+    EXPECT_EQ(readBytes(home() / "wordfern"), "old program");
+    EXPECT_TRUE(fs::exists(home() / ".update-backup" / "journal"));
+    ::close(other);
+    EXPECT_TRUE(unpackArchive(archive, home()).ok);
 }
 
 }  // namespace
