@@ -152,6 +152,10 @@ void UpdateWindow::startInstall() {
             QMetaObject::invokeMethod(
                 this, [this] { onReplacing(); }, Qt::QueuedConnection);
         };
+        options.unpack.moved = [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { onMoved(done, total); }, Qt::QueuedConnection);
+        };
         InstallOutcome outcome = installUpdate(page, folder, m_signature, std::move(options));
         QMetaObject::invokeMethod(
             this, [this, outcome = std::move(outcome)] { onInstalled(outcome); },
@@ -182,6 +186,11 @@ void UpdateWindow::onReplacing() {
     m_cancel->setEnabled(false);
     m_progress->setRange(0, 0);
     m_progress->setFormat(QStringLiteral("正在安装……"));
+}
+
+void UpdateWindow::onMoved(std::size_t done, std::size_t total) {
+    m_progress->setRange(0, static_cast<int>(total));
+    m_progress->setValue(static_cast<int>(done));
 }
 
 void UpdateWindow::onInstalled(const InstallOutcome& outcome) {

@@ -58,6 +58,7 @@ class UpdateWindow : public QWidget {
     void cancelInstall();
     void onProgress(std::uint64_t done, std::uint64_t total);
     void onReplacing();
+    void onMoved(std::size_t done, std::size_t total);
     void onInstalled(const InstallOutcome& outcome);
 
     Dialogs& m_dialogs;
