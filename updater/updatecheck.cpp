@@ -67,17 +67,16 @@ std::string announcedVersionText(std::string_view announcement) {
 }
 
 std::string downloadLink(std::string_view pageText) {
+    constexpr std::string_view marker = "1楼 Kestrel";
+    const long long start = findText(pageText, marker, 1, true);
+    if (start < 1) return {};
+    const long long next = findText(pageText, "2楼", start + static_cast<long long>(marker.size()));
+    const auto from = static_cast<std::size_t>(start - 1);
+    const std::size_t length =
+        next < 1 ? std::string_view::npos : static_cast<std::size_t>(next - 1) - from;
     RegexObject regex;
-    regex.Execute(R"re(<p><a href="(.*?)")re", pageText);
+    regex.Execute(R"re(<p><a href="(.*?)")re", pageText.substr(from, length));
     return regex.SubMatchText(regex.MatchCount(), 1);
-}
-
-bool isAcceptedDownloadAddress(std::string_view address) {
-    const std::string lower = toLowerAscii(address);
-    if (lower.rfind("https://", 0) == 0) return UrlHost(address).size() > 0;
-    if (lower.rfind("http://", 0) != 0) return false;
-    const std::string host = toLowerAscii(UrlHost(address));
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
 }
 
 std::filesystem::path namedProgramFile(const std::filesystem::path& programFolder,

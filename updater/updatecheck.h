@@ -33,11 +33,10 @@ bool isNewerVersion(std::string_view announcedText, std::string_view installedTe
 std::string announcementText(std::string_view pageText);
 // The first version number of the announcement; empty when it names none.
 std::string announcedVersionText(std::string_view announcement);
-// The address of the last download link on the page; empty when there is none.
+// The address of the last download link in the maker's first-floor post (from "1楼 Kestrel" to
+// the next floor, "2楼", or the page's end); empty when there is none. Replies are anyone's:
+// a link in them is never taken.
 std::string downloadLink(std::string_view pageText);
-// True for an https address, or an http address on this machine (a local mirror): an update
-// replaces programs, so it never travels in clear text over a network.
-bool isAcceptedDownloadAddress(std::string_view address);
 
 // The named program's file in the program folder, or empty when the name is not a plain file
 // name there (no folder part, no "..").

@@ -2,55 +2,26 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "home/programfolder.h"
-#include "online/curltransfer.h"
 #include "online/services.h"
 #include "online/webpageaccess.h"
-#include "platform/fileio.h"
 #include "updater/updatecheck.h"
 
 namespace wf {
 namespace {
 
-struct Download {
-    bool ok = false;
-    std::string body;
-    std::string detail;
-};
+// A forum page or a signature: far less than an archive.
+constexpr std::uint64_t kMaxPageBytes = std::uint64_t{8} << 20;
 
-Download download(const std::string& address) {
-    Download result;
-    // Update archives are larger than pages, and may come slowly.
-    TransferLimits limits;
-    limits.totalSeconds = 3600;
-    limits.maxBodyBytes = std::size_t{1} << 30;
-    CurlTransfer transfer(limits);
-    if (!transfer.valid()) {
-        result.detail = "no transfer handle";
-        return result;
-    }
-    CURL* handle = transfer.handle();
-    curl_easy_setopt(handle, CURLOPT_URL, escapeUrlBytes(address).c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    // A secure start is not given up on a redirect.
-    if (toLowerAscii(address).rfind("https://", 0) == 0) {
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    }
-    const CURLcode rc = transfer.perform();
-    const long status = transfer.status();
-    if (rc != CURLE_OK) {
-        result.detail = curl_easy_strerror(rc);
-    } else if (status < 200 || status >= 300) {
-        result.detail = "HTTP " + std::to_string(status);
-    } else if (transfer.body.empty()) {
-        result.detail = "empty body";
-    } else {
-        result.ok = true;
-        result.body = std::move(transfer.body);
-    }
-    return result;
+DownloadLimits smallLimits(const DownloadLimits& limits) {
+    DownloadLimits small = limits;
+    small.maxBytes = std::min(limits.maxBytes, kMaxPageBytes);
+    small.totalSeconds = std::min(limits.totalSeconds, 120L);
+    return small;
 }
 
 InstallOutcome failed(const char* message, std::string detail, bool openGroupPage) {
@@ -58,6 +29,13 @@ InstallOutcome failed(const char* message, std::string detail, bool openGroupPag
     outcome.message = message;
     outcome.detail = std::move(detail);
     outcome.openGroupPage = openGroupPage;
+    return outcome;
+}
+
+InstallOutcome cancelled() {
+    InstallOutcome outcome;
+    outcome.cancelled = true;
+    outcome.detail = "called off";
     return outcome;
 }
 
@@ -75,8 +53,9 @@ UpdateCheck checkPage(std::string pageText, const std::filesystem::path& program
 
 UpdateCheck checkForUpdate(const std::filesystem::path& program) {
     const std::string address = serviceValue("forum", "address");
-    std::string page = address.empty() ? std::string() : Utf8ToAnsi(WebPageAccess(address));
-    return checkPage(std::move(page), program);
+    std::optional<std::string> page;
+    if (!address.empty()) page = fetchUpdateText(address, smallLimits(DownloadLimits{}));
+    return checkPage(page ? Utf8ToAnsi(*page) : std::string(), program);
 }
 
 std::filesystem::path updateArchivePath(const std::filesystem::path& programFolder) {
@@ -84,29 +63,55 @@ std::filesystem::path updateArchivePath(const std::filesystem::path& programFold
 }
 
 InstallOutcome installUpdate(const std::string& pageText,
-                             const std::filesystem::path& programFolder) {
+                             const std::filesystem::path& programFolder,
+                             const SignatureCheck& signature, InstallOptions options) {
     const std::string address = downloadLink(pageText);
     if (address.empty()) return failed(kDownloadFailed, "no download link", true);
-    if (!isAcceptedDownloadAddress(address)) {
+    if (!isAcceptedUpdateAddress(address)) {
         return failed(kDownloadFailed, "not a secure address: " + address, true);
     }
-    Download fetched = download(address);
-    if (!fetched.ok) return failed(kDownloadFailed, fetched.detail, true);
+    if (!signature.hasKey()) {
+        return failed(kDownloadFailed, "this build has no key to check updates with", true);
+    }
+    // The signature first: without one there is nothing worth downloading.
+    const std::optional<std::string> signatureText =
+        fetchUpdateText(address + ".sig", smallLimits(options.limits), options.stop);
+    if (options.stop.stop_requested()) return cancelled();
+    if (!signatureText) return failed(kDownloadFailed, "no signature at " + address + ".sig", true);
 
     const std::filesystem::path archive = updateArchivePath(programFolder);
+    // Unchecked bytes never carry the archive's name.
+    const std::filesystem::path partial = archive.string() + ".part";
     std::error_code ec;
     std::filesystem::create_directories(archive.parent_path(), ec);
-    if (!writeFileAtomically(archive, fetched.body)) {
+    DownloadResult fetched =
+        downloadToFile(address, partial, options.limits, options.stop, options.progress);
+    if (fetched.stopped) return cancelled();
+    if (!fetched.ok) return failed(kDownloadFailed, fetched.detail, true);
+    if (!signature.verifyFile(partial, *signatureText)) {
+        std::filesystem::remove(partial, ec);
+        return failed(kDownloadFailed, "the archive's signature does not verify", true);
+    }
+    if (std::filesystem::rename(partial, archive, ec); ec) {
+        std::filesystem::remove(partial, ec);
         return failed(kDownloadFailed, "cannot write " + archive.string(), true);
     }
-    UnpackResult unpacked = unpackArchive(archive, programFolder);
+
+    UnpackOptions unpack = options.unpack;
+    unpack.stop = options.stop;
+    unpack.replacing = options.replacing;
+    UnpackResult unpacked = unpackArchive(archive, programFolder, unpack);
+    if (unpacked.stopped) {
+        std::filesystem::remove(archive, ec);
+        return cancelled();
+    }
     if (!unpacked.ok) {
-        // An archive that was refused before anything was written is no use to unpack by
-        // hand either; one that failed while writing (a full disk) is.
-        const bool written = !unpacked.written.empty();
-        InstallOutcome outcome = failed(written ? kUnpackFailed : kDownloadFailed,
-                                        unpacked.error, !written);
-        if (!written) std::filesystem::remove(archive, ec);
+        // A refused archive is no use to unpack by hand either; an authentic one that could not
+        // be moved into place (a full disk) is, and the folder is as it was.
+        const bool authenticButUnwritten = unpacked.accepted;
+        InstallOutcome outcome = failed(authenticButUnwritten ? kUnpackFailed : kDownloadFailed,
+                                        unpacked.error, !authenticButUnwritten);
+        if (!authenticButUnwritten) std::filesystem::remove(archive, ec);
         outcome.unpacked = std::move(unpacked);
         return outcome;
     }

@@ -2,10 +2,15 @@
 // download and install behind the button. What the user is told comes back as texts.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <stop_token>
 #include <string>
 
 #include "updater/archiveunpack.h"
+#include "updater/signature.h"
+#include "updater/updatedownload.h"
 
 namespace wf {
 
@@ -24,27 +29,38 @@ struct UpdateCheck {
     bool offer = false;
 };
 
-// Fetches the forum thread named in data/services.ini ([forum] address) and compares the
-// announced version with what program prints for --version.
+// Fetches the forum thread named in data/services.ini ([forum] address; https, or http on this
+// machine) and compares the announced version with what program prints for --version.
 UpdateCheck checkForUpdate(const std::filesystem::path& program);
 // The same, on a page already fetched.
 UpdateCheck checkPage(std::string pageText, const std::filesystem::path& program);
 
 struct InstallOutcome {
     bool ok = false;
-    std::string message;       // the text to show (title "Wordfern", information icon)
+    bool cancelled = false;      // called off before anything was replaced: nothing to tell
+    std::string message;         // the text to show (title "Wordfern", information icon)
     bool openGroupPage = false;  // after the message, open the users' group page
     std::string detail;          // what went wrong, for the log
     UnpackResult unpacked;
 };
 
+struct InstallOptions {
+    DownloadLimits limits;
+    std::stop_token stop;  // honoured until the first file of the folder is replaced
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;  // download bytes
+    std::function<void()> replacing;  // once, just before the first file is replaced
+    UnpackOptions unpack;             // its stop and replacing are set from the above
+};
+
 // The archive's place: temp/english.rar in the program folder.
 std::filesystem::path updateArchivePath(const std::filesystem::path& programFolder);
 
-// Downloads the last download link of the page to temp/english.rar, checks it and unpacks it
-// over the program folder. Nothing is unpacked unless the download succeeded and the archive
-// reads to its end; the archive is deleted after a complete install.
+// Takes the download link of the maker's post, fetches the archive's signature and the archive
+// (to temp/english.rar), and only when the signature verifies with the maker's key unpacks it
+// over the program folder. An archive that is refused leaves the folder as it was; the archive
+// is deleted after a complete install.
 InstallOutcome installUpdate(const std::string& pageText,
-                             const std::filesystem::path& programFolder);
+                             const std::filesystem::path& programFolder,
+                             const SignatureCheck& signature, InstallOptions options = {});
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -191,6 +192,22 @@ void LoopbackServer::answer(const RecordedRequest&, const std::string& path, voi
                                      sink.write(body->data() + offset, cut - offset);
                                      return true;
                                  });
+        return;
+    }
+    if (reply.pieceBytes > 0) {
+        auto body = std::make_shared<std::string>(reply.body);
+        const std::size_t piece = reply.pieceBytes;
+        const auto delay = std::chrono::milliseconds(reply.pieceDelayMs);
+        res.set_content_provider(
+            body->size(), reply.contentType,
+            [this, body, piece, delay](size_t offset, size_t, httplib::DataSink& sink) {
+                {
+                    std::unique_lock lock(m_mutex);
+                    if (m_stopped.wait_for(lock, delay, [this] { return m_stopping; }))
+                        return false;
+                }
+                return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+            });
         return;
     }
     res.set_content(reply.body, reply.contentType);

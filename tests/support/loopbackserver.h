@@ -1,7 +1,7 @@
 // A web server on 127.0.0.1 for tests of everything online: it serves fixture files and fixed
 // answers, records every request it got, and can answer slowly, redirect, set cookies, send
-// oversized headers, break off a body, or hang until it is stopped. Beside it, a bare socket
-// server that keeps each request's bytes exactly as they arrived.
+// oversized headers, break off a body, trickle it, or hang until it is stopped. Beside it, a bare
+// socket server that keeps each request's bytes exactly as they arrived.
 #pragma once
 
 #include <atomic>
@@ -44,6 +44,10 @@ struct Reply {
     int delayMs = 0;            // wait before answering
     bool hang = false;          // never answer (until the server stops)
     std::size_t cutBodyAt = 0;  // when set, announce the whole body but send only this much
+    // When set, the body goes out in pieces of this size, each after pieceDelayMs (a slow
+    // download that still makes progress).
+    std::size_t pieceBytes = 0;
+    int pieceDelayMs = 0;
 };
 
 class LoopbackServer {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/testsupport.h"
+#include "updater/updatedownload.h"
 
 namespace wf {
 namespace {
@@ -75,24 +76,40 @@ TEST(Announcement, IsTheFirstFloorPostAndItsFirstVersion) {
     EXPECT_EQ(announcedVersionText(""), "");
 }
 
-TEST(Announcement, TheLastDownloadLinkIsTaken) {
-    EXPECT_EQ(downloadLink("<p><a href=\"https://a.example/1.rar\">old</a></p>"
-                           "<p><a href=\"https://a.example/2.rar\">new</a></p>"),
-              "https://a.example/2.rar");
-    EXPECT_EQ(downloadLink("<a href=\"https://a.example/1.rar\">"), "");
+TEST(Announcement, TheDownloadLinkIsTheLastOfTheMakersFirstPost) {
+    const std::string post = "<div>1楼 Kestrel Wordfern 2.7 发布 本帖最后由 Kestrel 编辑";
+    const std::string maker1 = "<p><a href=\"https://a.example/1.rar\">old</a></p>";
+    const std::string maker2 = "<p><a href=\"https://a.example/2.rar\">new</a></p>";
+    const std::string reply =
+        "<div>2楼 visitor 更好的版本</div><p><a href=\"https://evil.example/x.rar\">x</a></p>";
+    struct Case {
+        const char* name;
+        std::string page;
+        const char* link;
+    } cases[] = {
+        {"two links in the post", post + maker1 + maker2 + "</div>", "https://a.example/2.rar"},
+        {"a reply's link after the post's", post + maker1 + "</div>" + reply,
+         "https://a.example/1.rar"},
+        {"only a reply has one", post + "</div>" + reply, ""},
+        {"a link before the post", maker2 + post + "</div>", ""},
+        {"the marker's case", "<div>1楼 KESTREL 2.7 本帖" + maker1, "https://a.example/1.rar"},
+        {"no first-floor post", maker1 + maker2, ""},
+        {"not the link form", post + "<a href=\"https://a.example/1.rar\">", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(downloadLink(c.page), c.link) << c.name;
 }
 
-TEST(Announcement, DownloadsNeedASecureAddress) {
-    EXPECT_TRUE(isAcceptedDownloadAddress("https://files.example/english.rar"));
-    EXPECT_TRUE(isAcceptedDownloadAddress("HTTPS://files.example/english.rar"));
-    EXPECT_TRUE(isAcceptedDownloadAddress("http://127.0.0.1:8080/english.rar"));
-    EXPECT_TRUE(isAcceptedDownloadAddress("http://localhost/english.rar"));
-    EXPECT_FALSE(isAcceptedDownloadAddress("http://files.example/english.rar"));
-    EXPECT_FALSE(isAcceptedDownloadAddress("http://127.0.0.1.evil.example/english.rar"));
-    EXPECT_FALSE(isAcceptedDownloadAddress("ftp://files.example/english.rar"));
-    EXPECT_FALSE(isAcceptedDownloadAddress("file:///etc/passwd"));
-    EXPECT_FALSE(isAcceptedDownloadAddress("javascript:alert(1)"));
-    EXPECT_FALSE(isAcceptedDownloadAddress(""));
+TEST(Announcement, TheForumAndTheDownloadsNeedASecureAddress) {
+    EXPECT_TRUE(isAcceptedUpdateAddress("https://files.example/english.rar"));
+    EXPECT_TRUE(isAcceptedUpdateAddress("HTTPS://files.example/english.rar"));
+    EXPECT_TRUE(isAcceptedUpdateAddress("http://127.0.0.1:8080/english.rar"));
+    EXPECT_TRUE(isAcceptedUpdateAddress("http://localhost/english.rar"));
+    EXPECT_FALSE(isAcceptedUpdateAddress("http://files.example/english.rar"));
+    EXPECT_FALSE(isAcceptedUpdateAddress("http://127.0.0.1.evil.example/english.rar"));
+    EXPECT_FALSE(isAcceptedUpdateAddress("ftp://files.example/english.rar"));
+    EXPECT_FALSE(isAcceptedUpdateAddress("file:///etc/passwd"));
+    EXPECT_FALSE(isAcceptedUpdateAddress("javascript:alert(1)"));
+    EXPECT_FALSE(isAcceptedUpdateAddress(""));
 }
 
 TEST(NamedProgram, IsAPlainFileNameInTheFolder) {

@@ -12,6 +12,8 @@
 #include "home/programfolder.h"
 #include "platform/qt/qttranslations.h"
 #include "platform/qt/qtdialogs.h"
+#include "updater/archiveunpack.h"
+#include "updater/publickey.h"
 #include "updater/ui/updatewindow.h"
 #include "updater/updatecheck.h"
 
@@ -66,11 +68,17 @@ int main(int argc, char** argv) {
     wf::setProgramFolder(
         wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder, {}));
 
+    // An update that was killed half way is undone before any program's version is read.
+    if (wf::recoverInterruptedUpdate(wf::programFolder())) {
+        std::fputs("update: an interrupted update was undone\n", stderr);
+    }
+
     wf::QtDialogs dialogs;
     // The main program is the one beside this program: that is the file whose version counts
     // and whose running copy is ended.
     wf::UpdateWindow window(dialogs, wf::programFolder(),
-                            wf::namedProgramFile(exeFolder, parsed.programName));
+                            wf::namedProgramFile(exeFolder, parsed.programName),
+                            wf::updatePublicKeyText());
     QObject::connect(&window, &wf::UpdateWindow::finished, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     app.setQuitOnLastWindowClosed(false);

@@ -83,7 +83,7 @@ bool updater(const std::filesystem::path& out) {
     std::filesystem::permissions(home / "wordfern", std::filesystem::perms::owner_all);
     wf::test::FakeDialogs dialogs;
     dialogs.answerAsk(wf::DialogButton::Yes);
-    wf::UpdateWindow window(dialogs, home, home / "wordfern");
+    wf::UpdateWindow window(dialogs, home, home / "wordfern", {});
     window.startCheck(wf::UpdaterMode::Update);
     wf::test::settle([&] { return window.isVisible(); });
     bool ok = wf::test::saveScreenshot(&window, out / "update.png");
