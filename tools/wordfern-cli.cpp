@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/programfolder.h"
@@ -13,11 +14,17 @@
 #include "online/translationengine.h"
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
+#include "platform/clock.h"
 #include "platform/codec.h"
+#include "platform/fileio.h"
 #include "platform/notifier.h"
+#include "study/fsrs.h"
 #include "study/kvttslibrary.h"
+#include "study/reviewlog.h"
+#include "study/schedule.h"
 #include "study/speechrecorder.h"
 #include "tools/registercommands.h"
+#include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -36,6 +43,7 @@ constexpr const char* kUsage =
     "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
     "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
     "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
+    "  memory [--home DIR] [--at DATE] USER  print the memory of every word USER has answered\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -100,6 +108,19 @@ constexpr const char* kRecordHelp =
     "as MP3, the way Wordfern records a word that has no recording. NAME is a voice the library\n"
     "lists; without it, or when it is not installed, the American English voice speaks. N is\n"
     "1..100 (defaults 50, 50, 100). Exits with 1 when nothing could be said.\n";
+
+constexpr const char* kMemoryHelp =
+    "Usage: wordfern-cli memory [--home DIR] [--at YYYY-MM-DD[THH:MM]] USER\n"
+    "\n"
+    "Replays the review log of USER's current list (the list named by key class of section USER\n"
+    "in sc.ini) and prints one JSON object per line for every word answered at least once, in\n"
+    "the order first answered, with the keys word, due (the local date it is due), stability\n"
+    "(days), difficulty (1-10), retrievability (the chance of recall at --at), reviews (answers\n"
+    "given), lapses (forgotten after being recalled on a later day) and state (learning, review\n"
+    "or mastered: stability of 21 days or more). --at is local time; a date alone means 12:00\n"
+    "that day; without it, now. The desired retention is the list's (key retention, default\n"
+    "0.90). The program folder is found as for progress. Exits with 1 when the user has no list\n"
+    "or the log cannot be read, 2 on bad arguments.\n";
 
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
@@ -463,6 +484,98 @@ int runRecord(const std::vector<std::string>& args) {
     return 0;
 }
 
+// "2026-01-05" (12:00 that day) or "2026-01-05T08:30", local time.
+std::optional<wf::LocalTime> parseLocalTime(const std::string& text) {
+    int year, month, day, hour = 12, minute = 0;
+    char tail = 0;
+    const bool dateOnly = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year,
+                                                           &month, &day, &tail) == 3;
+    const bool withTime = text.size() == 16 && text[10] == 'T' &&
+                          std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &year, &month, &day,
+                                      &hour, &minute, &tail) == 5;
+    if ((!dateOnly && !withTime) || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || hour < 0 ||
+        minute < 0) {
+        return std::nullopt;
+    }
+    const wf::LocalTime time{year, month, day, hour, minute, 0};
+    // Rejects the 31st of a short month: the C library would carry it into the next one.
+    const wf::LocalTime back = wf::localTimeAt(wf::utcSecondsOf(time));
+    if (back.day != day) return std::nullopt;
+    return time;
+}
+
+std::string localDate(std::int64_t utcSeconds) {
+    const wf::LocalTime t = wf::localTimeAt(utcSeconds);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return buffer;
+}
+
+int runMemory(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kMemoryHelp;
+        return 0;
+    }
+    std::optional<std::string> home;
+    std::optional<wf::LocalTime> at;
+    std::optional<std::string> user;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder", kMemoryHelp);
+            home = args[++i];
+        } else if (args[i] == "--at") {
+            if (i + 1 >= args.size() || !(at = parseLocalTime(args[i + 1])))
+                return usageError("--at needs YYYY-MM-DD or YYYY-MM-DDTHH:MM", kMemoryHelp);
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usageError("unknown option " + args[i], kMemoryHelp);
+        } else if (!user) {
+            user = args[i];
+        } else {
+            return usageError("more than one USER", kMemoryHelp);
+        }
+    }
+    if (!user) return usageError("memory needs a USER", kMemoryHelp);
+    if (!useProgramFolder(home)) return 1;
+    const std::string className = wf::readSetting(*user, "class", "");
+    if (!wf::isSafeName(*user) || !wf::isSafeListName(className)) {
+        std::cerr << "wordfern-cli: " << *user << " has no word list in "
+                  << wf::settingsPath().string() << "\n";
+        return 1;
+    }
+    const std::filesystem::path logPath = wf::reviewLogPath(className, *user);
+    std::error_code ec;
+    if (!std::filesystem::exists(logPath, ec)) return 0;
+    // Only read: an unreadable log is the program's to set aside, not this tool's.
+    const auto bytes = wf::readFileBytes(logPath);
+    const wf::ReviewLogContents log =
+        bytes ? wf::parseReviewLog(*bytes) : wf::ReviewLogContents{false};
+    if (!log.readable) {
+        std::cerr << "wordfern-cli: the review log " << logPath.string() << " cannot be read\n";
+        return 1;
+    }
+    const wf::Fsrs fsrs = wf::fsrsFor(*user);
+    const wf::MemoryMap memories = wf::replayMemory(log.answers, fsrs);
+    const std::int64_t when =
+        at ? wf::utcSecondsOf(*at) : wf::utcSecondsOf(wf::SystemClock().now());
+    std::unordered_set<std::string> printed;
+    for (const wf::ReviewAnswer& answer : log.answers) {
+        if (!printed.insert(answer.word).second) continue;
+        const wf::WordMemory& m = memories.at(answer.word);
+        nlohmann::ordered_json line = {{"word", answer.word},
+                                       {"due", localDate(m.due)},
+                                       {"stability", m.stability},
+                                       {"difficulty", m.difficulty},
+                                       {"retrievability", fsrs.retrievability(m, when)},
+                                       {"reviews", m.reviews},
+                                       {"lapses", m.lapses},
+                                       {"state", wf::memoryStageName(wf::memoryStage(m))}};
+        std::cout << jsonText(line) << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -489,5 +602,6 @@ int main(int argc, char** argv) {
     if (command == "record") return runRecord(args);
     if (command == "import") return wf::cli::runImport(args);
     if (command == "register") return wf::cli::runRegister(args);
+    if (command == "memory") return runMemory(args);
     return usageError("unknown command " + command, kUsage);
 }
