@@ -65,8 +65,14 @@ Fsrs::Fsrs(FsrsSettings settings) : m_settings(settings) {
     m_settings.desiredRetention =
         std::clamp(m_settings.desiredRetention, kMinDesiredRetention, kMaxDesiredRetention);
     m_settings.maximumInterval = std::max(1, m_settings.maximumInterval);
-    m_decay = -m_settings.w[20];
+    const auto& w = m_settings.w;
+    m_decay = -w[20];
     m_factor = std::pow(0.9, 1.0 / m_decay) - 1.0;
+    m_intervalPerStability =
+        (std::pow(m_settings.desiredRetention, 1.0 / m_decay) - 1.0) / m_factor;
+    m_easyDifficulty = initialDifficulty(4);
+    m_recallScale = std::exp(w[8]);
+    m_forgetCap = std::exp(w[17] * w[18]);
 }
 
 double Fsrs::initialDifficulty(int rating) const {
@@ -79,7 +85,7 @@ double Fsrs::nextDifficulty(double d, int rating) const {
     const double delta = -w[6] * (rating - 3);
     const double damped = d + delta * (10.0 - d) / 9.0;
     // Mean reversion towards the difficulty of a first "Easy".
-    const double reverted = w[7] * initialDifficulty(4) + (1.0 - w[7]) * damped;
+    const double reverted = w[7] * m_easyDifficulty + (1.0 - w[7]) * damped;
     return std::clamp(reverted, 1.0, 10.0);
 }
 
@@ -97,11 +103,11 @@ double Fsrs::nextStability(const WordMemory& m, int rating, std::int64_t time) c
         if (rating == 1) {
             const double longTerm = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1.0, w[13]) - 1.0) *
                                     std::exp(w[14] * (1.0 - r));
-            next = std::min(longTerm, s / std::exp(w[17] * w[18]));
+            next = std::min(longTerm, s / m_forgetCap);
         } else {
             const double hard = rating == 2 ? w[15] : 1.0;
             const double easy = rating == 4 ? w[16] : 1.0;
-            next = s * (1.0 + std::exp(w[8]) * (11.0 - d) * std::pow(s, -w[9]) *
+            next = s * (1.0 + m_recallScale * (11.0 - d) * std::pow(s, -w[9]) *
                                   (std::exp(w[10] * (1.0 - r)) - 1.0) * hard * easy);
         }
     }
@@ -143,8 +149,7 @@ double Fsrs::retrievability(const WordMemory& m, std::int64_t at) const {
 }
 
 int Fsrs::interval(double stability) const {
-    const double days =
-        stability / m_factor * (std::pow(m_settings.desiredRetention, 1.0 / m_decay) - 1.0);
+    const double days = stability * m_intervalPerStability;
     return std::clamp(roundDays(days), 1, m_settings.maximumInterval);
 }
 

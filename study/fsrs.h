@@ -83,6 +83,12 @@ class Fsrs {
     FsrsSettings m_settings;
     double m_decay;
     double m_factor;
+    // Terms that depend on the settings alone, worked out once: a replay runs through them for
+    // every answer.
+    double m_intervalPerStability;
+    double m_easyDifficulty;
+    double m_recallScale;
+    double m_forgetCap;
 };
 
 using MemoryMap = std::unordered_map<std::string, WordMemory>;
