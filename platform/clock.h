@@ -53,4 +53,9 @@ std::int64_t utcSecondsOf(const LocalTime& time);
 // The local time of seconds since 1970-01-01 00:00 UTC.
 LocalTime localTimeAt(std::int64_t utcSeconds);
 
+// Days from 1970-01-01 to the date of time (the time of day is not looked at), and back to a
+// date at 00:00; the Gregorian calendar in both directions.
+std::int64_t dayNumber(const LocalTime& time);
+LocalTime dateOfDayNumber(std::int64_t day);
+
 }  // namespace wf

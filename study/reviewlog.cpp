@@ -20,17 +20,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kKindNames = {"learn", "review", "relearn", "manual"};
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (the civil-from-days
-// arithmetic over 400-year eras), so that parsing needs neither the time zone nor the C library.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 bool isLeapYear(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -165,8 +154,7 @@ std::optional<std::int64_t> parseUtcStamp(std::string_view s) {
         minute > 59 || second > 59) {
         return std::nullopt;
     }
-    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-           hour * 3600 + minute * 60 + second;
+    return dayNumber({year, month, day}) * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 std::optional<std::string> reviewLogLine(const ReviewAnswer& a) {
