@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "app/programfolder.h"
@@ -23,6 +24,7 @@
 #include "study/reviewlog.h"
 #include "study/schedule.h"
 #include "study/speechrecorder.h"
+#include "study/statistics.h"
 #include "tools/registercommands.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
@@ -44,6 +46,7 @@ constexpr const char* kUsage =
     "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
     "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
     "  memory [--home DIR] [--at DATE] USER  print the memory of every word USER has answered\n"
+    "  stats [--home DIR] [--at DATE] USER   print USER's study statistics\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -122,6 +125,18 @@ constexpr const char* kMemoryHelp =
     "0.90). The program folder is found as for progress. Exits with 1 when the user has no list\n"
     "or the log cannot be read, 2 on bad arguments.\n";
 
+constexpr const char* kStatsHelp =
+    "Usage: wordfern-cli stats [--home DIR] [--at YYYY-MM-DD[THH:MM]] USER\n"
+    "\n"
+    "Prints the study statistics of USER's current list as one JSON object: today (the local\n"
+    "date), newWordsToday, reviewsToday (review test answers), dueToday, streak (days in a row\n"
+    "with an answer, up to today or yesterday), trueRetention (the share of review test answers\n"
+    "of the last 30 days rated 2 or more; null without any) and retentionAnswers, words (new,\n"
+    "learning, review, mastered), and lists of {date, count}: answersPerDay (the last 365 days,\n"
+    "days with answers only), newWordsPerDay and reviewsPerDay (the last 30 days), dueNext30Days\n"
+    "(today with the overdue words first). --at, the program folder and the exit status are as\n"
+    "for memory.\n";
+
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") return true;
@@ -147,6 +162,11 @@ bool useProgramFolder(const std::optional<std::string>& home) {
 }
 
 std::string jsonText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Keys in the order they were given, as the help texts of memory and stats list them.
+std::string orderedJsonText(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -505,11 +525,70 @@ std::optional<wf::LocalTime> parseLocalTime(const std::string& text) {
     return time;
 }
 
-std::string localDate(std::int64_t utcSeconds) {
-    const wf::LocalTime t = wf::localTimeAt(utcSeconds);
+std::string dateText(const wf::LocalTime& d) {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", t.year, t.month, t.day);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
     return buffer;
+}
+
+std::string localDate(std::int64_t utcSeconds) {
+    return dateText(wf::localTimeAt(utcSeconds));
+}
+
+// The arguments shared by memory and stats, and the learner's review log read (never moved).
+struct LearnerLog {
+    std::string user;
+    std::string className;
+    std::optional<wf::LocalTime> at;
+    wf::ReviewLogContents log;
+};
+
+// The learner's log, or the exit status when there is none to show.
+std::variant<LearnerLog, int> readLearnerLog(const std::vector<std::string>& args,
+                                             const char* command, const char* help) {
+    std::optional<std::string> home;
+    std::optional<std::string> user;
+    LearnerLog learner;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder", help);
+            home = args[++i];
+        } else if (args[i] == "--at") {
+            if (i + 1 >= args.size() || !(learner.at = parseLocalTime(args[i + 1])))
+                return usageError("--at needs YYYY-MM-DD or YYYY-MM-DDTHH:MM", help);
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usageError("unknown option " + args[i], help);
+        } else if (!user) {
+            user = args[i];
+        } else {
+            return usageError("more than one USER", help);
+        }
+    }
+    if (!user) return usageError(std::string(command) + " needs a USER", help);
+    if (!useProgramFolder(home)) return 1;
+    learner.user = *user;
+    learner.className = wf::readSetting(*user, "class", "");
+    if (!wf::isSafeName(*user) || !wf::isSafeListName(learner.className)) {
+        std::cerr << "wordfern-cli: " << *user << " has no word list in "
+                  << wf::settingsPath().string() << "\n";
+        return 1;
+    }
+    const std::filesystem::path logPath = wf::reviewLogPath(learner.className, *user);
+    std::error_code ec;
+    if (!std::filesystem::exists(logPath, ec)) return learner;
+    // Only read: an unreadable log is the program's to set aside, not this tool's.
+    const auto bytes = wf::readFileBytes(logPath);
+    learner.log = bytes ? wf::parseReviewLog(*bytes) : wf::ReviewLogContents{false};
+    if (!learner.log.readable) {
+        std::cerr << "wordfern-cli: the review log " << logPath.string() << " cannot be read\n";
+        return 1;
+    }
+    return learner;
+}
+
+wf::LocalTime nowOr(const std::optional<wf::LocalTime>& at) {
+    return at ? *at : wf::SystemClock().now();
 }
 
 int runMemory(const std::vector<std::string>& args) {
@@ -517,50 +596,14 @@ int runMemory(const std::vector<std::string>& args) {
         std::cout << kMemoryHelp;
         return 0;
     }
-    std::optional<std::string> home;
-    std::optional<wf::LocalTime> at;
-    std::optional<std::string> user;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--home") {
-            if (i + 1 >= args.size()) return usageError("--home needs a folder", kMemoryHelp);
-            home = args[++i];
-        } else if (args[i] == "--at") {
-            if (i + 1 >= args.size() || !(at = parseLocalTime(args[i + 1])))
-                return usageError("--at needs YYYY-MM-DD or YYYY-MM-DDTHH:MM", kMemoryHelp);
-            ++i;
-        } else if (args[i].rfind("--", 0) == 0) {
-            return usageError("unknown option " + args[i], kMemoryHelp);
-        } else if (!user) {
-            user = args[i];
-        } else {
-            return usageError("more than one USER", kMemoryHelp);
-        }
-    }
-    if (!user) return usageError("memory needs a USER", kMemoryHelp);
-    if (!useProgramFolder(home)) return 1;
-    const std::string className = wf::readSetting(*user, "class", "");
-    if (!wf::isSafeName(*user) || !wf::isSafeListName(className)) {
-        std::cerr << "wordfern-cli: " << *user << " has no word list in "
-                  << wf::settingsPath().string() << "\n";
-        return 1;
-    }
-    const std::filesystem::path logPath = wf::reviewLogPath(className, *user);
-    std::error_code ec;
-    if (!std::filesystem::exists(logPath, ec)) return 0;
-    // Only read: an unreadable log is the program's to set aside, not this tool's.
-    const auto bytes = wf::readFileBytes(logPath);
-    const wf::ReviewLogContents log =
-        bytes ? wf::parseReviewLog(*bytes) : wf::ReviewLogContents{false};
-    if (!log.readable) {
-        std::cerr << "wordfern-cli: the review log " << logPath.string() << " cannot be read\n";
-        return 1;
-    }
-    const wf::Fsrs fsrs = wf::fsrsFor(*user);
-    const wf::MemoryMap memories = wf::replayMemory(log.answers, fsrs);
-    const std::int64_t when =
-        at ? wf::utcSecondsOf(*at) : wf::utcSecondsOf(wf::SystemClock().now());
+    auto read = readLearnerLog(args, "memory", kMemoryHelp);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const LearnerLog& learner = std::get<LearnerLog>(read);
+    const wf::Fsrs fsrs = wf::fsrsFor(learner.user);
+    const wf::MemoryMap memories = wf::replayMemory(learner.log.answers, fsrs);
+    const std::int64_t when = wf::utcSecondsOf(nowOr(learner.at));
     std::unordered_set<std::string> printed;
-    for (const wf::ReviewAnswer& answer : log.answers) {
+    for (const wf::ReviewAnswer& answer : learner.log.answers) {
         if (!printed.insert(answer.word).second) continue;
         const wf::WordMemory& m = memories.at(answer.word);
         nlohmann::ordered_json line = {{"word", answer.word},
@@ -571,8 +614,58 @@ int runMemory(const std::vector<std::string>& args) {
                                        {"reviews", m.reviews},
                                        {"lapses", m.lapses},
                                        {"state", wf::memoryStageName(wf::memoryStage(m))}};
-        std::cout << jsonText(line) << "\n";
+        std::cout << orderedJsonText(line) << "\n";
     }
+    return 0;
+}
+
+nlohmann::ordered_json dayFigures(const std::vector<wf::DayFigure>& days) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const wf::DayFigure& d : days)
+        list.push_back({{"date", dateText(d.date)}, {"count", d.count}});
+    return list;
+}
+
+// The distinct English texts of the list's units, one memory each.
+int listWordCount(const std::string& className) {
+    std::unordered_set<std::string> words;
+    for (int unit = 1; wf::unitExists(className, unit); ++unit) {
+        for (const wf::WordEntry& w : wf::readWordFile(wf::unitFilePath(className, unit)).words)
+            words.insert(w.en);
+    }
+    return static_cast<int>(words.size());
+}
+
+int runStats(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kStatsHelp;
+        return 0;
+    }
+    auto read = readLearnerLog(args, "stats", kStatsHelp);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const LearnerLog& learner = std::get<LearnerLog>(read);
+    const wf::Fsrs fsrs = wf::fsrsFor(learner.user);
+    const wf::StudyStatistics s =
+        wf::studyStatistics(learner.log.answers, wf::replayMemory(learner.log.answers, fsrs),
+                            nowOr(learner.at), listWordCount(learner.className));
+    nlohmann::ordered_json out = {
+        {"today", dateText(s.today)},
+        {"newWordsToday", s.newWordsToday},
+        {"reviewsToday", s.reviewsToday},
+        {"dueToday", s.dueToday},
+        {"streak", s.streak},
+        {"trueRetention", s.trueRetention ? nlohmann::ordered_json(*s.trueRetention) : nullptr},
+        {"retentionAnswers", s.retentionAnswers},
+        {"words",
+         {{"new", s.newWords},
+          {"learning", s.learning},
+          {"review", s.review},
+          {"mastered", s.mastered}}},
+        {"answersPerDay", dayFigures(s.answersPerDay)},
+        {"newWordsPerDay", dayFigures(s.newWordsPerDay)},
+        {"reviewsPerDay", dayFigures(s.reviewsPerDay)},
+        {"dueNext30Days", dayFigures(s.dueNext30Days)}};
+    std::cout << orderedJsonText(out) << "\n";
     return 0;
 }
 
@@ -603,5 +696,6 @@ int main(int argc, char** argv) {
     if (command == "import") return wf::cli::runImport(args);
     if (command == "register") return wf::cli::runRegister(args);
     if (command == "memory") return runMemory(args);
+    if (command == "stats") return runStats(args);
     return usageError("unknown command " + command, kUsage);
 }

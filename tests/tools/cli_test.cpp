@@ -187,10 +187,10 @@ TEST_F(CliMemory, EveryAnsweredWordWithItsMemory) {
         EXPECT_EQ(line["reviews"], e.reviews) << e.word;
         EXPECT_EQ(line["lapses"], e.lapses) << e.word;
         EXPECT_EQ(line["state"], e.state) << e.word;
-        std::vector<std::string> keys;
-        for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
-        EXPECT_EQ(keys.size(), 8u);
     }
+    EXPECT_EQ(runCli("memory --home " + quoted(home()) + " --at 2026-01-28 小明").out.substr(0, 32),
+              R"({"word":"apple","due":"2026-03-0)")
+        << "keys in the documented order";
     EXPECT_EQ(memory("2026-01-28T10:00").at(4)["retrievability"], 1.0) << "23 hours: the same day";
 }
 
@@ -227,6 +227,49 @@ TEST_F(CliMemory, NothingToShowAndErrors) {
         EXPECT_FALSE(run.err.empty()) << c.args;
     }
     run = runCli("memory --help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Usage:"), std::string::npos);
+}
+
+TEST_F(CliMemory, StatisticsAsOneObject) {
+    writeSetting("小明", "class", "四级词汇");
+    std::filesystem::create_directories(home() / "school" / "四级词汇" / "unit1");
+    std::filesystem::create_directories(home() / "school" / "四级词汇" / "unit2");
+    std::filesystem::copy_file(test::fixturePath("unit-builtin.xml"),
+                               home() / "school" / "四级词汇" / "unit1" / "unit1.xml");
+    std::filesystem::copy_file(test::fixturePath("unit-custom.xml"),
+                               home() / "school" / "四级词汇" / "unit2" / "unit2.xml");
+    test::writeBytes(logPath(),
+                     "time\tword\trating\tkind\tduration_ms\n"
+                     "2026-03-09T02:00:00Z\tapple\t3\tlearn\t4000\n"
+                     "2026-03-09T03:00:00Z\tbig\t1\tlearn\t4000\n"
+                     "2026-03-10T02:00:00Z\tbig\t3\trelearn\t4000\n"
+                     "2026-03-10T03:00:00Z\tapple\t2\treview\t4000\n");
+    CliRun run = runCli("stats --home " + quoted(home()) + " --at 2026-03-10T20:00 小明");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json s = nlohmann::json::parse(run.out);
+    EXPECT_EQ(s["today"], "2026-03-10");
+    EXPECT_EQ(s["newWordsToday"], 0);
+    EXPECT_EQ(s["reviewsToday"], 2);
+    EXPECT_EQ(s["streak"], 2);
+    EXPECT_EQ(s["trueRetention"], 1.0);
+    EXPECT_EQ(s["retentionAnswers"], 2);
+    // Four words in the list's units; big was right again within 24 hours only: still learning.
+    EXPECT_EQ(s["words"],
+              nlohmann::json::parse(R"({"new":2,"learning":1,"review":1,"mastered":0})"));
+    EXPECT_EQ(s["answersPerDay"], nlohmann::json::parse(R"([{"date":"2026-03-09","count":2},)"
+                                                        R"({"date":"2026-03-10","count":2}])"));
+    ASSERT_EQ(s["newWordsPerDay"].size(), 30u);
+    EXPECT_EQ(s["newWordsPerDay"][28], nlohmann::json::parse(R"({"date":"2026-03-09","count":2})"));
+    ASSERT_EQ(s["dueNext30Days"].size(), 30u);
+    int due = 0;
+    for (const auto& day : s["dueNext30Days"]) due += day["count"].get<int>();
+    EXPECT_EQ(due, 2);
+    EXPECT_EQ(run.out.find("\"today\""), 1u) << "keys in the documented order";
+
+    run = runCli("stats --home " + quoted(home()) + " 无名");
+    EXPECT_EQ(run.status, 1);
+    run = runCli("stats --help");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Usage:"), std::string::npos);
 }
