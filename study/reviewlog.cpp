@@ -278,7 +278,7 @@ bool ReviewLog::append(const ReviewAnswer& answer) {
             if (bytes.empty()) {
                 // A line torn by a crash is closed first, so this answer gets a line of its own.
                 char last = '\n';
-                if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes = "\n";
+                if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') bytes += '\n';
             }
             bytes += *line;
             written = writeAll(fd, bytes);
