@@ -1,6 +1,6 @@
 // The memory replayed from a review log of 100,000 answers over 10,000 words (a year of study):
-// read and parsed from the file, replayed into every word's memory, and the day's due words
-// chosen. The goal for the whole replay is under 100 ms.
+// read and parsed from the file, replayed into every word's memory, the day's due words chosen,
+// and the statistics counted. The goal for the whole replay is under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "platform/fileio.h"
 #include "study/fsrs.h"
 #include "study/reviewlog.h"
+#include "study/statistics.h"
 
 namespace {
 
@@ -92,5 +93,18 @@ void BM_DueWords(benchmark::State& state) {
         benchmark::DoNotOptimize(wf::dueWordsByRetrievability(memories, day, fsrs));
 }
 BENCHMARK(BM_DueWords)->Unit(benchmark::kMillisecond);
+
+// The statistics window's figures: the log read and replayed, then counted by local day.
+void BM_Statistics(benchmark::State& state) {
+    const wf::Fsrs fsrs;
+    const wf::LocalTime now{2026, 9, 1, 12, 0, 0};
+    for (auto _ : state) {
+        const auto bytes = wf::readFileBytes(logFile());
+        const wf::ReviewLogContents log = wf::parseReviewLog(*bytes);
+        benchmark::DoNotOptimize(
+            wf::studyStatistics(log.answers, wf::replayMemory(log.answers, fsrs), now, kWords));
+    }
+}
+BENCHMARK(BM_Statistics)->Unit(benchmark::kMillisecond);
 
 }  // namespace
