@@ -1,6 +1,12 @@
 #include "study/reviewlog.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/testsupport.h"
 
@@ -190,6 +196,58 @@ TEST_F(ReviewLogFile, AnswersThatCannotBeWrittenAreToldOnce) {
     ASSERT_EQ(m_notifier.messages().size(), 1u);
     EXPECT_NE(m_notifier.messages()[0].text.find("小明-reviews.tsv"), std::string::npos);
     EXPECT_EQ(test::readBytes(m_dir / "unit"), "in the way");
+}
+
+// A program killed at a random moment while it logs answer after answer: every answer it was
+// told was written is in the log exactly once and in order, the one in flight at most once, and
+// the next program's answers follow them.
+TEST_F(ReviewLogFile, KilledWhileAppendingLosesNothingWritten) {
+    int logged = 0;
+    for (int round = 0; round < 6; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            RecordingNotifier quiet;
+            ReviewLog log(logPath(), m_clock, quiet);
+            for (int n = logged + 1;; ++n) {
+                if (!log.append(answerAt(kJan5 + n, "w" + std::to_string(n), 1 + n % 4,
+                                         AnswerKind::Review, n))) {
+                    ::_exit(3);
+                }
+                if (::write(pipeFds[1], &n, sizeof n) != sizeof n) ::_exit(4);
+            }
+        }
+        ::close(pipeFds[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 + 11 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own: " << status;
+        int acknowledged = logged;
+        for (int n; ::read(pipeFds[0], &n, sizeof n) == sizeof n;) acknowledged = n;
+        ::close(pipeFds[0]);
+
+        const ReviewLogContents read = parseReviewLog(test::readBytes(logPath()));
+        ASSERT_TRUE(read.readable);
+        ASSERT_GE(static_cast<int>(read.answers.size()), acknowledged);
+        ASSERT_LE(static_cast<int>(read.answers.size()), acknowledged + 1);
+        for (std::size_t i = 0; i < read.answers.size(); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            ASSERT_EQ(read.answers[i], answerAt(kJan5 + n, "w" + std::to_string(n), 1 + n % 4,
+                                                AnswerKind::Review, n));
+        }
+        logged = static_cast<int>(read.answers.size());
+    }
+    EXPECT_GT(logged, 6) << "the children logged before they were killed";
+    ReviewLog next(logPath(), m_clock, m_notifier);
+    ASSERT_TRUE(next.append(answerAt(kJan5, "after", 3, AnswerKind::Learn, 1)));
+    const std::vector<ReviewAnswer> all = next.answers();
+    ASSERT_EQ(static_cast<int>(all.size()), logged + 1);
+    EXPECT_EQ(all.back().word, "after");
+    EXPECT_TRUE(m_notifier.messages().empty());
 }
 
 using ReviewLogPath = test::TempHome;
