@@ -106,4 +106,34 @@ StudyStatistics studyStatistics(const std::vector<ReviewAnswer>& answers, const 
     return s;
 }
 
+std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
+                                    const MemoryMap& memories) {
+    std::unordered_map<std::string_view, MissedWord> missed;
+    std::unordered_map<std::string_view, const ReviewAnswer*> last;
+    for (const ReviewAnswer& a : answers) {
+        const ReviewAnswer*& latest = last[a.word];
+        if (!latest || a.time >= latest->time) latest = &a;
+        if (a.rating == 1) ++missed[a.word].misses;
+    }
+    for (const auto& [word, m] : memories) {
+        if (m.lapses > 0) missed[word].lapses = m.lapses;
+    }
+    std::vector<MissedWord> words;
+    words.reserve(missed.size());
+    for (auto& [word, entry] : missed) {
+        const auto found = last.find(word);
+        if (found == last.end()) continue;  // a memory without answers
+        entry.word = std::string(word);
+        entry.lastAnswer = *found->second;
+        words.push_back(std::move(entry));
+    }
+    std::sort(words.begin(), words.end(), [](const MissedWord& a, const MissedWord& b) {
+        if (a.lapses != b.lapses) return a.lapses > b.lapses;
+        if (a.misses != b.misses) return a.misses > b.misses;
+        if (a.lastAnswer.time != b.lastAnswer.time) return a.lastAnswer.time > b.lastAnswer.time;
+        return a.word < b.word;
+    });
+    return words;
+}
+
 }  // namespace wf

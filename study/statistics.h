@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -40,5 +41,19 @@ struct StudyStatistics {
 // listWordCount: the words of the learner's list, to count those never answered.
 StudyStatistics studyStatistics(const std::vector<ReviewAnswer>& answers, const MemoryMap& memories,
                                 const LocalTime& now, int listWordCount);
+
+// A word of the mistakes book: one the learner forgot after knowing it, or missed (a wrong quiz
+// tick, a dictation given up, a wrong review answer, "+1").
+struct MissedWord {
+    std::string word;
+    int lapses = 0;
+    int misses = 0;  // answers rated 1
+    ReviewAnswer lastAnswer;
+};
+
+// The words with a lapse or an answer rated 1, most lapses first, then most misses, then the
+// most recently answered.
+std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
+                                    const MemoryMap& memories);
 
 }  // namespace wf

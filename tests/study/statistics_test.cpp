@@ -97,5 +97,33 @@ TEST_F(Statistics, TodayTheStreakTheDaysAndTheStates) {
     EXPECT_TRUE(empty.answersPerDay.empty());
 }
 
+TEST_F(Statistics, MissedWordsMostLapsesFirst) {
+    const std::vector<ReviewAnswer> log = {
+        at("2026-03-01T02:00:00Z", "known", 3, AnswerKind::Learn),
+        at("2026-03-01T02:01:00Z", "quizmiss", 1, AnswerKind::Learn),
+        at("2026-03-01T02:02:00Z", "quizmiss", 3, AnswerKind::Learn),
+        at("2026-03-01T02:03:00Z", "lapsed", 3, AnswerKind::Learn),
+        at("2026-03-01T02:04:00Z", "givenup", 1, AnswerKind::Learn),
+        at("2026-03-01T02:05:00Z", "twice", 1, AnswerKind::Learn),
+        at("2026-03-01T02:06:00Z", "twice", 1, AnswerKind::Manual),
+        at("2026-03-03T02:00:00Z", "lapsed", 3, AnswerKind::Review),
+        at("2026-03-03T02:01:00Z", "known", 3, AnswerKind::Review),
+        at("2026-03-12T02:00:00Z", "lapsed", 1, AnswerKind::Review),
+        at("2026-03-12T02:01:00Z", "lapsed", 2, AnswerKind::Relearn),
+    };
+    const std::vector<MissedWord> missed = missedWords(log, replayMemory(log, Fsrs()));
+    std::vector<std::tuple<std::string, int, int, int>> seen;
+    for (const MissedWord& w : missed) {
+        seen.emplace_back(w.word, w.lapses, w.misses, w.lastAnswer.rating);
+    }
+    EXPECT_EQ(seen, (std::vector<std::tuple<std::string, int, int, int>>{
+                        {"lapsed", 1, 1, 2},
+                        {"twice", 0, 2, 1},
+                        {"givenup", 0, 1, 1},
+                        {"quizmiss", 0, 1, 3},
+                    }));
+    EXPECT_EQ(missed[1].lastAnswer.kind, AnswerKind::Manual);
+}
+
 }  // namespace
 }  // namespace wf
