@@ -63,7 +63,9 @@ MemoryStage memoryStage(const WordMemory& m) {
 
 Fsrs::Fsrs(FsrsSettings settings) : m_settings(settings) {
     m_settings.desiredRetention =
-        std::clamp(m_settings.desiredRetention, kMinDesiredRetention, kMaxDesiredRetention);
+        std::isfinite(m_settings.desiredRetention)
+            ? std::clamp(m_settings.desiredRetention, kMinDesiredRetention, kMaxDesiredRetention)
+            : 0.9;
     m_settings.maximumInterval = std::max(1, m_settings.maximumInterval);
     const auto& w = m_settings.w;
     m_decay = -w[20];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -94,6 +95,7 @@ TEST(Fsrs, IntervalsAreWholeDaysBetweenOneAndTheMaximum) {
     EXPECT_GT(Fsrs({.desiredRetention = 0.8}).interval(10), fsrs.interval(10));
     EXPECT_EQ(Fsrs({.desiredRetention = 0.5}).settings().desiredRetention, kMinDesiredRetention);
     EXPECT_EQ(Fsrs({.desiredRetention = 0.99}).settings().desiredRetention, kMaxDesiredRetention);
+    EXPECT_EQ(Fsrs({.desiredRetention = std::nan("")}).settings().desiredRetention, 0.9);
 }
 
 TEST(Fsrs, FuzzIsSeededByTheWordAndTheTimeAndStaysInItsRange) {
