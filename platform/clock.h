@@ -46,4 +46,16 @@ private:
 // "20190305-140233": a compact stamp for file names.
 std::string fileStamp(const LocalTime& time);
 
+// Seconds since 1970-01-01 00:00 UTC of a local time in the system's time zone (fields out of
+// range carry over, so day 32 is the next month's first). A time that a daylight-saving change
+// skips or repeats is read as the C library reads it.
+std::int64_t utcSecondsOf(const LocalTime& time);
+// The local time of seconds since 1970-01-01 00:00 UTC.
+LocalTime localTimeAt(std::int64_t utcSeconds);
+
+// Days from 1970-01-01 to the date of time (the time of day is not looked at), and back to a
+// date at 00:00; the Gregorian calendar in both directions.
+std::int64_t dayNumber(const LocalTime& time);
+LocalTime dateOfDayNumber(std::int64_t day);
+
 }  // namespace wf

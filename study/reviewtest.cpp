@@ -6,6 +6,7 @@
 
 #include "home/programfolder.h"
 #include "platform/fileio.h"
+#include "study/answerrecorder.h"
 
 namespace wf {
 namespace {
@@ -99,8 +100,10 @@ std::string ReviewTest::totalText() const {
 void ReviewTest::nextQuestion() {
     ++m_questionIndex;
     m_question = {};
+    m_listeningRight.reset();
     const WordEntry* word = currentWord();
     if (!word) return;
+    if (m_recorder) m_recorder->questionShown();
     // Without its own recording the word could only be matched to an unrelated file.
     if (!hasRecording(*word)) {
         writingQuestion(true);
@@ -167,11 +170,17 @@ ReviewTest::Answer ReviewTest::answer(std::string_view typed) {
         case QuestionType::Listening: {
             if (typed.empty()) return Answer::Ignored;
             const Answer verdict = check(listeningChoice(typed));
+            m_listeningRight = verdict == Answer::Correct;
             writingQuestion(false);
             return verdict;
         }
         case QuestionType::Writing: {
             const Answer verdict = check(typed);
+            const WordEntry* word = currentWord();
+            if (m_recorder && word) {
+                m_recorder->reviewed(word->en,
+                                     reviewRating(m_listeningRight, verdict == Answer::Correct));
+            }
             nextQuestion();
             return verdict;
         }

@@ -14,6 +14,8 @@
 
 namespace wf {
 
+class AnswerRecorder;
+
 inline constexpr std::string_view kTooFewRecordingsMessage = "未能达到测试的条件！";
 // A listening question needs the word's own recording and room for three others.
 inline constexpr std::size_t kMinimumRecordings = 5;
@@ -49,6 +51,10 @@ class ReviewTest {
 
     // random is drawn from for every question; the caller seeds it once.
     ReviewTest(std::string section, Notifier& notifier, std::mt19937& random);
+
+    // Each word's answer (listening and writing together) is logged through recorder, which
+    // outlives the test; without one nothing is logged. Set it before load().
+    void setAnswerRecorder(AnswerRecorder* recorder) { m_recorder = recorder; }
 
     // Finds the recordings under school/, chooses the words and asks the first question. With
     // too few recordings or words the user was told (and a list in Review with too few due
@@ -91,6 +97,8 @@ class ReviewTest {
     int m_questionsAnswered = 0;
     int m_wordsAnswered = 0;
     int m_lastAnsweredIndex = 0;
+    AnswerRecorder* m_recorder = nullptr;
+    std::optional<bool> m_listeningRight;  // the current word's, when it was asked by ear
 };
 
 }  // namespace wf

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "app/shippeddata.h"
@@ -15,11 +17,18 @@
 #include "online/translationengine.h"
 #include "online/webpageaccess.h"
 #include "online/winhttppageaccess.h"
+#include "platform/clock.h"
 #include "platform/codec.h"
+#include "platform/fileio.h"
 #include "platform/notifier.h"
+#include "study/fsrs.h"
 #include "study/kvttslibrary.h"
+#include "study/reviewlog.h"
+#include "study/schedule.h"
 #include "study/speechrecorder.h"
+#include "study/statistics.h"
 #include "tools/registercommands.h"
+#include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
 
 namespace {
@@ -38,6 +47,8 @@ constexpr const char* kUsage =
     "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
     "  import --user NAME [...] FILE    import a word list file and register NAME for it\n"
     "  register --user NAME [...] LIST  register NAME for a graded or built-in word list\n"
+    "  memory [--home DIR] [--at DATE] USER  print the memory of every word USER has answered\n"
+    "  stats [--home DIR] [--at DATE] USER   print USER's study statistics\n"
     "\n"
     "Run 'wordfern-cli COMMAND --help' for more. --version prints the version.\n";
 
@@ -103,6 +114,31 @@ constexpr const char* kRecordHelp =
     "lists; without it, or when it is not installed, the American English voice speaks. N is\n"
     "1..100 (defaults 50, 50, 100). Exits with 1 when nothing could be said.\n";
 
+constexpr const char* kMemoryHelp =
+    "Usage: wordfern-cli memory [--home DIR] [--at YYYY-MM-DD[THH:MM]] USER\n"
+    "\n"
+    "Replays the review log of USER's current list (the list named by key class of section USER\n"
+    "in sc.ini) and prints one JSON object per line for every word answered at least once, in\n"
+    "the order first answered, with the keys word, due (the local date it is due), stability\n"
+    "(days), difficulty (1-10), retrievability (the chance of recall at --at), reviews (answers\n"
+    "given), lapses (forgotten after being recalled on a later day) and state (learning, review\n"
+    "or mastered: stability of 21 days or more). --at is local time; a date alone means 12:00\n"
+    "that day; without it, now. The desired retention is the list's (key retention, default\n"
+    "0.90). The program folder is found as for progress. Exits with 1 when the user has no list\n"
+    "or the log cannot be read, 2 on bad arguments.\n";
+
+constexpr const char* kStatsHelp =
+    "Usage: wordfern-cli stats [--home DIR] [--at YYYY-MM-DD[THH:MM]] USER\n"
+    "\n"
+    "Prints the study statistics of USER's current list as one JSON object: today (the local\n"
+    "date), newWordsToday, reviewsToday (review test answers), dueToday, streak (days in a row\n"
+    "with an answer, up to today or yesterday), trueRetention (the share of review test answers\n"
+    "of the last 30 days rated 2 or more; null without any) and retentionAnswers, words (new,\n"
+    "learning, review, mastered), and lists of {date, count}: answersPerDay (the last 365 days,\n"
+    "days with answers only), newWordsPerDay and reviewsPerDay (the last 30 days), dueNext30Days\n"
+    "(today with the overdue words first). --at, the program folder and the exit status are as\n"
+    "for memory.\n";
+
 bool wantsHelp(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") return true;
@@ -117,6 +153,11 @@ int usageError(const std::string& message, const char* help) {
 
 // The program folder as the program itself finds it; false (and why on stderr) when there is none.
 std::string jsonText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Keys in the order they were given, as the help texts of memory and stats list them.
+std::string orderedJsonText(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -452,6 +493,171 @@ int runRecord(const std::vector<std::string>& args) {
     return 0;
 }
 
+// "2026-01-05" (12:00 that day) or "2026-01-05T08:30", local time.
+std::optional<wf::LocalTime> parseLocalTime(const std::string& text) {
+    int year, month, day, hour = 12, minute = 0;
+    char tail = 0;
+    const bool dateOnly = text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year,
+                                                           &month, &day, &tail) == 3;
+    const bool withTime = text.size() == 16 && text[10] == 'T' &&
+                          std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &year, &month, &day,
+                                      &hour, &minute, &tail) == 5;
+    if ((!dateOnly && !withTime) || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || hour < 0 ||
+        minute < 0) {
+        return std::nullopt;
+    }
+    const wf::LocalTime time{year, month, day, hour, minute, 0};
+    // Rejects the 31st of a short month: the C library would carry it into the next one.
+    const wf::LocalTime back = wf::localTimeAt(wf::utcSecondsOf(time));
+    if (back.day != day) return std::nullopt;
+    return time;
+}
+
+std::string dateText(const wf::LocalTime& d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buffer;
+}
+
+std::string localDate(std::int64_t utcSeconds) {
+    return dateText(wf::localTimeAt(utcSeconds));
+}
+
+// The arguments shared by memory and stats, and the learner's review log read (never moved).
+struct LearnerLog {
+    std::string user;
+    std::string className;
+    std::optional<wf::LocalTime> at;
+    wf::ReviewLogContents log;
+};
+
+// The learner's log, or the exit status when there is none to show.
+std::variant<LearnerLog, int> readLearnerLog(const std::vector<std::string>& args,
+                                             const char* command, const char* help) {
+    std::optional<std::string> home;
+    std::optional<std::string> user;
+    LearnerLog learner;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--home") {
+            if (i + 1 >= args.size()) return usageError("--home needs a folder", help);
+            home = args[++i];
+        } else if (args[i] == "--at") {
+            if (i + 1 >= args.size() || !(learner.at = parseLocalTime(args[i + 1])))
+                return usageError("--at needs YYYY-MM-DD or YYYY-MM-DDTHH:MM", help);
+            ++i;
+        } else if (args[i].rfind("--", 0) == 0) {
+            return usageError("unknown option " + args[i], help);
+        } else if (!user) {
+            user = args[i];
+        } else {
+            return usageError("more than one USER", help);
+        }
+    }
+    if (!user) return usageError(std::string(command) + " needs a USER", help);
+    if (!wf::cli::useProgramFolder(home)) return 1;
+    learner.user = *user;
+    learner.className = wf::readSetting(*user, "class", "");
+    if (!wf::isSafeName(*user) || !wf::isSafeListName(learner.className)) {
+        std::cerr << "wordfern-cli: " << *user << " has no word list in "
+                  << wf::settingsPath().string() << "\n";
+        return 1;
+    }
+    const std::filesystem::path logPath = wf::reviewLogPath(learner.className, *user);
+    std::error_code ec;
+    if (!std::filesystem::exists(logPath, ec)) return learner;
+    // Only read: an unreadable log is the program's to set aside, not this tool's.
+    const auto bytes = wf::readFileBytes(logPath);
+    learner.log = bytes ? wf::parseReviewLog(*bytes) : wf::ReviewLogContents{false};
+    if (!learner.log.readable) {
+        std::cerr << "wordfern-cli: the review log " << logPath.string() << " cannot be read\n";
+        return 1;
+    }
+    return learner;
+}
+
+wf::LocalTime nowOr(const std::optional<wf::LocalTime>& at) {
+    return at ? *at : wf::SystemClock().now();
+}
+
+int runMemory(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kMemoryHelp;
+        return 0;
+    }
+    auto read = readLearnerLog(args, "memory", kMemoryHelp);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const LearnerLog& learner = std::get<LearnerLog>(read);
+    const wf::Fsrs fsrs = wf::fsrsFor(learner.user);
+    const wf::MemoryMap memories = wf::replayMemory(learner.log.answers, fsrs);
+    const std::int64_t when = wf::utcSecondsOf(nowOr(learner.at));
+    std::unordered_set<std::string> printed;
+    for (const wf::ReviewAnswer& answer : learner.log.answers) {
+        if (!printed.insert(answer.word).second) continue;
+        const wf::WordMemory& m = memories.at(answer.word);
+        nlohmann::ordered_json line = {{"word", answer.word},
+                                       {"due", localDate(m.due)},
+                                       {"stability", m.stability},
+                                       {"difficulty", m.difficulty},
+                                       {"retrievability", fsrs.retrievability(m, when)},
+                                       {"reviews", m.reviews},
+                                       {"lapses", m.lapses},
+                                       {"state", wf::memoryStageName(wf::memoryStage(m))}};
+        std::cout << orderedJsonText(line) << "\n";
+    }
+    return 0;
+}
+
+nlohmann::ordered_json dayFigures(const std::vector<wf::DayFigure>& days) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const wf::DayFigure& d : days)
+        list.push_back({{"date", dateText(d.date)}, {"count", d.count}});
+    return list;
+}
+
+// The distinct English texts of the list's units, one memory each.
+int listWordCount(const std::string& className) {
+    std::unordered_set<std::string> words;
+    for (int unit = 1; wf::unitExists(className, unit); ++unit) {
+        for (const wf::WordEntry& w : wf::readWordFile(wf::unitFilePath(className, unit)).words)
+            words.insert(w.en);
+    }
+    return static_cast<int>(words.size());
+}
+
+int runStats(const std::vector<std::string>& args) {
+    if (wantsHelp(args)) {
+        std::cout << kStatsHelp;
+        return 0;
+    }
+    auto read = readLearnerLog(args, "stats", kStatsHelp);
+    if (const int* status = std::get_if<int>(&read)) return *status;
+    const LearnerLog& learner = std::get<LearnerLog>(read);
+    const wf::Fsrs fsrs = wf::fsrsFor(learner.user);
+    const wf::StudyStatistics s =
+        wf::studyStatistics(learner.log.answers, wf::replayMemory(learner.log.answers, fsrs),
+                            nowOr(learner.at), listWordCount(learner.className));
+    nlohmann::ordered_json out = {
+        {"today", dateText(s.today)},
+        {"newWordsToday", s.newWordsToday},
+        {"reviewsToday", s.reviewsToday},
+        {"dueToday", s.dueToday},
+        {"streak", s.streak},
+        {"trueRetention", s.trueRetention ? nlohmann::ordered_json(*s.trueRetention) : nullptr},
+        {"retentionAnswers", s.retentionAnswers},
+        {"words",
+         {{"new", s.newWords},
+          {"learning", s.learning},
+          {"review", s.review},
+          {"mastered", s.mastered}}},
+        {"answersPerDay", dayFigures(s.answersPerDay)},
+        {"newWordsPerDay", dayFigures(s.newWordsPerDay)},
+        {"reviewsPerDay", dayFigures(s.reviewsPerDay)},
+        {"dueNext30Days", dayFigures(s.dueNext30Days)}};
+    std::cout << orderedJsonText(out) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -478,5 +684,7 @@ int main(int argc, char** argv) {
     if (command == "record") return runRecord(args);
     if (command == "import") return wf::cli::runImport(args);
     if (command == "register") return wf::cli::runRegister(args);
+    if (command == "memory") return runMemory(args);
+    if (command == "stats") return runStats(args);
     return usageError("unknown command " + command, kUsage);
 }

@@ -11,6 +11,7 @@
 
 #include "home/programfolder.h"
 #include "platform/profile.h"
+#include "study/answerrecorder.h"
 #include "study/studycycle.h"
 #include "tests/support/testsupport.h"
 #include "vocab/vocabtree.h"
@@ -243,6 +244,48 @@ TEST_F(ReviewTestRun, AnUnreadableWordsFileIsToldAndLeftAlone) {
     EXPECT_NE(m_notifier.messages()[0].text.find("u-words.xml 无法读取"), std::string::npos)
         << m_notifier.messages()[0].text;
     EXPECT_EQ(test::readBytes(wordsFilePath("L", "u")), "<L><Words1>");
+}
+
+TEST_F(ReviewTestRun, EachWordsAnswerGoesToTheReviewLogWithItsRating) {
+    std::vector<std::string> mp3s;
+    for (int i = 0; i < 4; ++i) mp3s.push_back(recording("r" + std::to_string(i) + ".mp3"));
+    mp3s.push_back((home() / "school" / "L" / "unit1" / "gone.mp3").string());  // written only
+    recording("extra.mp3");
+    writeWords(mp3s);
+    ManualClock clock({2026, 1, 6, 9, 0, 0});
+    const fs::path logPath = reviewLogPath("L", "u");
+    ReviewLog(logPath, clock, m_notifier)
+        .append({utcSecondsOf({2026, 1, 5, 9, 0, 0}), "w2", 1, AnswerKind::Learn, 100});
+    AnswerRecorder recorder(logPath, clock, m_notifier);
+    ReviewTest test("u", m_notifier, m_random);
+    test.setAnswerRecorder(&recorder);
+    ASSERT_EQ(test.load(), ReviewTest::Load::Ready);
+    auto wrong = [](const ReviewTest& t) {
+        return t.question().type == QuestionType::Writing ? std::string("nope") : std::string("e");
+    };
+    clock.advanceTicks(3000);
+    test.answer(right(test));  // w0: both right
+    test.answer(right(test));
+    test.answer(wrong(test));  // w1: heard wrong, written right
+    test.answer(right(test));
+    test.answer(right(test));  // w2: heard right, written wrong, last rated 1
+    test.answer(wrong(test));
+    test.answer(wrong(test));  // w3: both wrong
+    test.answer(wrong(test));
+    ASSERT_EQ(test.question().type, QuestionType::Writing);
+    test.answer(right(test));  // w4: written only, right
+    ASSERT_TRUE(test.allAsked());
+
+    const std::vector<ReviewAnswer> logged = ReviewLog(logPath, clock, m_notifier).answers();
+    ASSERT_EQ(logged.size(), 6u);
+    const std::int64_t now = utcSecondsOf({2026, 1, 6, 9, 0, 0});
+    const std::vector<ReviewAnswer> expected = {
+        {now, "w0", 3, AnswerKind::Review, 3000}, {now, "w1", 2, AnswerKind::Review, 0},
+        {now, "w2", 1, AnswerKind::Relearn, 0},   {now, "w3", 1, AnswerKind::Review, 0},
+        {now, "w4", 3, AnswerKind::Review, 0},
+    };
+    EXPECT_EQ(std::vector<ReviewAnswer>(logged.begin() + 1, logged.end()), expected);
+    EXPECT_TRUE(m_notifier.messages().empty());
 }
 
 // A learner's program killed while it finishes review after review: sc.ini and the words file
