@@ -196,6 +196,20 @@ class StudyWindowTest : public QObject {
         mciInterpreter().setRecording(false);
     }
 
+    void theOfflinePhoneticLineStandsUnderTheWord() {
+        std::filesystem::create_directories(m_home / "data");
+        test::writeGb(m_home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\npear---/pɛr/\r\n");
+        prepare({word("apple", "苹果"), word("pear", "梨", "pear [pɛr]\r\nx"), word("plum", "李子")},
+                5);
+        open();
+        QCOMPARE(rows(), (QStringList{"apple", "/ˈæpəl/", "---", "n.", "苹果"}));
+        skipButton()->click();
+        // A heading fetched with the examples brought its own phonetic line.
+        QCOMPARE(rows().mid(0, 4), (QStringList{"pear", "---", "n.", "梨"}));
+        skipButton()->click();
+        QCOMPARE(rows(), (QStringList{"plum", "---", "n.", "李子"}));  // a word the file lacks
+    }
+
     void theSentenceExerciseAndItsAnalysis() {
         prepare({word("apple", "苹果", kBlock), word("pear", "梨")}, 5);
         m_services = services();
