@@ -171,8 +171,11 @@ class StudyWindowTest : public QObject {
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QCOMPARE(prompt(), QString("请牢记当前的单词"));
         QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("请牢记当前的单词"));
+        // The shipped phonetics give each word its line under the word.
+        const QStringList phonetics = {"/wʌn/", "/tu/", "/θri/", "/fɔr/", "/faɪv/"};
         for (const std::string& en : english) {
-            QCOMPARE(rows(), (QStringList{QString::fromStdString(en), "---", "n.", "义"}));
+            const QString ipa = phonetics[static_cast<int>(&en - english.data())];
+            QCOMPARE(rows(), (QStringList{QString::fromStdString(en), ipa, "---", "n.", "义"}));
             QVERIFY(!box()->isEnabled());
             next();
         }
@@ -287,7 +290,7 @@ class StudyWindowTest : public QObject {
         m_window->waitForWorkers();
         m_speech->clear();
         // F2 reads the selected row, every other time with a pause at each blank.
-        list()->setCurrentRow(2);
+        list()->setCurrentRow(3);  // under the word and its phonetic line
         QTest::keyClick(list(), Qt::Key_F2);
         QTest::keyClick(list(), Qt::Key_F2);
         QCOMPARE(m_speech->calls("speak:"),
@@ -340,8 +343,8 @@ class StudyWindowTest : public QObject {
                    "\r\n3. I ate an apple today.\r\n我今天吃了一个苹果。\r\n来自互联网\r\n";
         };
         open();
-        QTRY_COMPARE(list()->count(), 14);
-        QCOMPARE(rows().mid(4, 4), (QStringList{"例句 apple", "Apples are red.", "苹果是红的。",
+        QTRY_COMPARE(list()->count(), 15);  // the shipped phonetic line under the word
+        QCOMPARE(rows().mid(5, 4), (QStringList{"例句 apple", "Apples are red.", "苹果是红的。",
                                                 "来自《权威词典》"}));
         next();
         QCOMPARE(box()->toPlainText(), QString("Apples * red."));
