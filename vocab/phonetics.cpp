@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/programfolder.h"
+#include "platform/codec.h"
 #include "platform/fileio.h"
 #include "vocab/referencedata.h"
 
@@ -21,16 +22,24 @@ bool isBlankOrStop(char c) {
 }  // namespace
 
 PhoneticFile PhoneticFile::fromBytes(std::string_view bytes) {
+    // The bytes as they are and offsets into them: the file has tens of thousands of short
+    // lines. GB18030 never uses "-", CR or LF inside a character, so the split is safe undecoded;
+    // only the phonetic line found is decoded.
     PhoneticFile file;
-    for (ReferenceRecord& r : parseReferenceRecords(bytes)) {
-        if (r.field1.empty() || r.field2.empty()) continue;
-        file.m_entries.emplace_back(std::move(r.field1), std::move(r.field2));
-    }
+    file.m_text = std::string(untilNul(bytes));
+    if (file.m_text.size() > UINT32_MAX) return {};
+    const char* start = file.m_text.data();
+    forEachReferenceRecord(file.m_text, [&](std::string_view word, std::string_view ipa) {
+        if (word.empty() || ipa.empty()) return;
+        file.m_entries.push_back({static_cast<std::uint32_t>(word.data() - start),
+                                  static_cast<std::uint32_t>(word.size()),
+                                  static_cast<std::uint32_t>(ipa.data() - start),
+                                  static_cast<std::uint32_t>(ipa.size())});
+    });
     // The generator writes the file sorted; a hand-edited one is sorted here, first line winning.
-    if (!std::is_sorted(file.m_entries.begin(), file.m_entries.end(),
-                        [](const auto& a, const auto& b) { return a.first < b.first; })) {
-        std::stable_sort(file.m_entries.begin(), file.m_entries.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto byWord = [&](const Entry& a, const Entry& b) { return file.word(a) < file.word(b); };
+    if (!std::is_sorted(file.m_entries.begin(), file.m_entries.end(), byWord)) {
+        std::stable_sort(file.m_entries.begin(), file.m_entries.end(), byWord);
     }
     return file;
 }
@@ -55,20 +64,20 @@ std::shared_ptr<const PhoneticFile> PhoneticFile::shared() {
     return loaded;
 }
 
-std::optional<std::string> PhoneticFile::find(std::string_view word) const {
-    while (!word.empty() && isBlankOrStop(word.front())) word.remove_prefix(1);
-    while (!word.empty() && isBlankOrStop(word.back())) word.remove_suffix(1);
-    if (word.empty() || word.size() > kLongestWord) return std::nullopt;
+std::optional<std::string> PhoneticFile::find(std::string_view text) const {
+    while (!text.empty() && isBlankOrStop(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlankOrStop(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.size() > kLongestWord) return std::nullopt;
     char buffer[kLongestWord];
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
         buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
     }
-    std::string_view key(buffer, word.size());
+    std::string_view key(buffer, text.size());
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                               [](const auto& entry, std::string_view k) { return entry.first < k; });
-    if (it == m_entries.end() || it->first != key) return std::nullopt;
-    return it->second;
+                               [&](const Entry& e, std::string_view k) { return word(e) < k; });
+    if (it == m_entries.end() || word(*it) != key) return std::nullopt;
+    return decodeGb18030Lenient(std::string_view(m_text).substr(it->ipaAt, it->ipaLength));
 }
 
 std::optional<std::string> offlinePhonetic(std::string_view word) {
