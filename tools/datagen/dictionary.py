@@ -177,14 +177,11 @@ LABEL_CLASSES = {inflections.PLURAL: "n.", inflections.THIRD_PERSON: "v.", infle
                  inflections.SUPERLATIVE: "adj."}
 
 
-def english_value(learner_line, forms, candidates, irregular, learner_base):
-    """The answer for an English key, most useful first. A form leads to its base before the
-    word's own senses (went, studies), unless the word is itself in the reviewed lists and is a
-    regular form (training: 训练 first) or its base is not (data: 数据 before datum)."""
-    own = ([learner_line] if learner_line else []) + candidates
-    if forms and (not learner_line or (irregular and learner_base)):
-        return forms + own
-    return own + forms
+def english_value(learner_line, forms, candidates):
+    """The answer for an English key, most useful first: the reviewed meaning of a word of the
+    lists (left: 左边), then the base a form leads to (leave 的过去式), then CC-CEDICT's senses
+    (saw: see 的过去式 first, then 锯)."""
+    return ([learner_line] if learner_line else []) + forms + candidates
 
 
 def _marks(marks):
@@ -332,18 +329,18 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
     for key in sorted(words):
         learner_own, extra = own_lines(key)
         own = learner_own[0] if learner_own else None
-        is_irregular = key in irregular
         regular = inflections.regular_forms(key, lemmas)
         if own is not None:
             # A reviewed word is a regular form only of a reviewed base (gas: no plural of ga).
             regular = [(b, l) for b, l in regular if b in learner]
         forms = irregular.get(key, []) + [f for f in regular if f not in irregular.get(key, [])]
+        if own is not None and any(m in CLOSED_CLASSES for m in _marks(learner[key][0])):
+            forms = []  # might is a modal of its own, no past of may
         lines = form_lines(forms, irregular.get(key, []), learner, answer_of)
         if lines and own is None:
             # A form with a base needs no rare word of its own (friends: no 三朋四友).
             extra = grouped(ranked_candidates(key, MEANINGS_PER_KEY, fallback_rare=False))
-        value = english_value(own, lines, extra, is_irregular,
-                              any(b in learner for b, _ in forms))
+        value = english_value(own, lines, extra)
         if value:
             english_values[key] = "\r\n".join(value)
     return chinese_values, english_values

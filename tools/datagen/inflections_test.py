@@ -64,21 +64,14 @@ class Forms(unittest.TestCase):
 
 
 class SenseOrder(unittest.TestCase):
-    def test_the_reviewed_meaning_and_the_base_come_first(self):
-        went = dictionary.english_value(None, ["go 的过去式：去"], [], True, True)
-        self.assertEqual(went, ["go 的过去式：去"])
-        saw = dictionary.english_value(None, ["see 的过去式：看见"], ["n. 锯"], True, True)
-        self.assertEqual(saw, ["see 的过去式：看见", "n. 锯"])
-        left = dictionary.english_value("n. 左边", ["leave 的过去式和过去分词：离开"], [],
-                                        True, True)
-        self.assertEqual(left[0], "leave 的过去式和过去分词：离开")
-        data = dictionary.english_value("n. 数据", ["datum 的复数：数据"], [], True, False)
-        self.assertEqual(data[0], "n. 数据")
-        glasses = dictionary.english_value("n. 眼镜", ["glass 的复数：玻璃"], [], False, True)
-        self.assertEqual(glasses, ["n. 眼镜", "glass 的复数：玻璃"])
-        studies = dictionary.english_value(None, ["study 的第三人称单数：学习"], ["学业"],
-                                           False, True)
-        self.assertEqual(studies[0], "study 的第三人称单数：学习")
+    def test_the_reviewed_meaning_then_the_base_then_cedict(self):
+        self.assertEqual(dictionary.english_value(None, ["go 的过去式：去"], []),
+                         ["go 的过去式：去"])
+        self.assertEqual(dictionary.english_value(None, ["see 的过去式：看见"], ["n. 锯"]),
+                         ["see 的过去式：看见", "n. 锯"])
+        self.assertEqual(dictionary.english_value("n. 左边", ["leave 的过去式和过去分词：离开"],
+                                                  ["剩"]),
+                         ["n. 左边", "leave 的过去式和过去分词：离开", "剩"])
 
     def test_reviewed_lines_keep_their_marks_and_tt_words_get_guessed_ones(self):
         senses = dictionary.learner_senses(["he---pron. 他", "can---modal v. 能，可以",
