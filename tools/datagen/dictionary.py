@@ -153,14 +153,15 @@ def learner_senses(graded_lines, library_lines, guess):
 
 def form_lines(forms, irregular, learner, answer_of):
     """The lines that lead a form to its base ("go 的过去式：去，走"), each base with an answer in
-    the class the form belongs to; a regular form of a reviewed base only in a class its marks
-    allow (makes: no plural of make)."""
+    the class the form belongs to; an -s form of a reviewed base only in a class its marks allow
+    (makes: no plural of make)."""
     lines = []
     for base, label in forms:
         need = LABEL_CLASSES.get(label)
-        if base in learner and (base, label) not in irregular and base != "be":
-            marks = _marks(learner[base][0])
-            if need not in marks and not (need == "adj." and "adv." in marks):
+        if base in learner and label in (inflections.PLURAL, inflections.THIRD_PERSON):
+            # An -s is a plural or a verb's; the reviewed marks tell which (leaves: of leaf, and
+            # of the verb leave, not of a noun leave).
+            if need not in _marks(learner[base][0]):
                 continue
         meaning = answer_of(base, need)
         if not meaning:
@@ -316,8 +317,12 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
             return "，".join(w for _, w in of_class[:2])
         if base in learner:
             return learner[base][1]
-        lines = grouped(ranked_candidates(base, MEANINGS_PER_KEY))
-        return re.sub(r"^[a-z]+\. ", "", lines[0]) if lines else None
+        # A line of another class is no meaning of the form (mugging: 茶杯 is no verb); a verb
+        # sense always has its class, from the gloss "to ...".
+        for line in grouped(ranked_candidates(base, MEANINGS_PER_KEY)):
+            if not re.match(r"[a-z]+\. ", line) and mark != "v.":
+                return line
+        return None
 
     irregular = inflections.irregular_forms(inputs.wordnet_exceptions())
     words = set(candidates) | set(learner) | set(irregular)
@@ -330,6 +335,10 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         learner_own, extra = own_lines(key)
         own = learner_own[0] if learner_own else None
         regular = inflections.regular_forms(key, lemmas)
+        if key in lemmas:
+            # A word of its own is no comparative (buffer: no buff + er).
+            regular = [(b, l) for b, l in regular
+                       if l not in (inflections.COMPARATIVE, inflections.SUPERLATIVE)]
         if own is not None:
             # A reviewed word is a regular form only of a reviewed base (gas: no plural of ga).
             regular = [(b, l) for b, l in regular if b in learner]
