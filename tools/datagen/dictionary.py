@@ -172,6 +172,8 @@ def form_lines(forms, irregular, learner, answer_of):
     return lines[:3]
 
 
+VERB_LABELS = {inflections.THIRD_PERSON, inflections.PAST, inflections.PARTICIPLE,
+               inflections.PAST_AND_PARTICIPLE, inflections.PRESENT_PARTICIPLE}
 LABEL_CLASSES = {inflections.PLURAL: "n.", inflections.THIRD_PERSON: "v.", inflections.PAST: "v.",
                  inflections.PARTICIPLE: "v.", inflections.PAST_AND_PARTICIPLE: "v.",
                  inflections.PRESENT_PARTICIPLE: "v.", inflections.COMPARATIVE: "adj.",
@@ -335,6 +337,9 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         learner_own, extra = own_lines(key)
         own = learner_own[0] if learner_own else None
         regular = inflections.regular_forms(key, lemmas)
+        if any(label in VERB_LABELS for _, label in irregular.get(key, [])):
+            # The exception list knows the verb's forms: dying is of die, not of dye.
+            regular = [(b, l) for b, l in regular if l not in VERB_LABELS]
         if key in lemmas:
             # A word of its own is no comparative (buffer: no buff + er).
             regular = [(b, l) for b, l in regular
