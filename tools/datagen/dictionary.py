@@ -318,7 +318,8 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         if mark and of_class:
             return "，".join(w for _, w in of_class[:2])
         if base in learner:
-            return learner[base][1]
+            # The reviewed meaning is of another class (longing: 长 is no verb).
+            return None if mark else learner[base][1]
         # A line of another class is no meaning of the form (mugging: 茶杯 is no verb); a verb
         # sense always has its class, from the gloss "to ...".
         for line in grouped(ranked_candidates(base, MEANINGS_PER_KEY)):
@@ -332,6 +333,7 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         word = word.lower()
         if word.isalpha() and word.isascii():
             words.add(word)
+    lower_words = {w for w in inputs.subtitle_counts() if w.islower()}
     english_values = {}
     for key in sorted(words):
         learner_own, extra = own_lines(key)
@@ -347,6 +349,8 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         if own is not None:
             # A reviewed word is a regular form only of a reviewed base (gas: no plural of ga).
             regular = [(b, l) for b, l in regular if b in learner]
+        # A base written with a capital letter in the subtitles is a name (roberts, greeks).
+        regular = [(b, l) for b, l in regular if b in learner or b in lower_words]
         forms = irregular.get(key, []) + [f for f in regular if f not in irregular.get(key, [])]
         if own is not None and any(m in CLOSED_CLASSES for m in _marks(learner[key][0])):
             forms = []  # might is a modal of its own, no past of may
