@@ -169,7 +169,10 @@ std::string LocalDictionary::lookup(std::string& text, LookupContext& context) {
     context.outcome = LookupOutcome::Answered;
     if (IsChineseText(withoutBlanks(text))) return lookChinese(*file, text);
     std::shared_ptr<const PhoneticFile> phonetics =
-        m_phonetics ? m_phonetics : (m_file ? nullptr : PhoneticFile::shared());
+        m_line == PhoneticLine::Left ? nullptr
+        : m_phonetics                ? m_phonetics
+        : m_file                     ? nullptr
+                                     : PhoneticFile::shared();
     return lookEnglish(*file, phonetics.get(), text);
 }
 

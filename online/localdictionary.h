@@ -14,10 +14,14 @@
 
 namespace wf {
 
+// Whether an English word's answer starts with its phonetic line: callers that take the first
+// line as the meaning (an import, the word-chain game) leave it out.
+enum class PhoneticLine { Shown, Left };
+
 class LocalDictionary : public TranslationEngine {
   public:
-    // The shared dictionary of the program folder, loaded on the first lookup.
-    LocalDictionary() = default;
+    // The shared dictionary and phonetics of the program folder, loaded on the first lookup.
+    explicit LocalDictionary(PhoneticLine line = PhoneticLine::Shown) : m_line(line) {}
     explicit LocalDictionary(std::shared_ptr<const DictionaryFile> file,
                              std::shared_ptr<const PhoneticFile> phonetics = nullptr);
 
@@ -27,6 +31,7 @@ class LocalDictionary : public TranslationEngine {
   private:
     std::shared_ptr<const DictionaryFile> m_file;
     std::shared_ptr<const PhoneticFile> m_phonetics;
+    PhoneticLine m_line = PhoneticLine::Shown;
 };
 
 // The heading of an English text glossed word by word.

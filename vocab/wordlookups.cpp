@@ -47,7 +47,8 @@ WordLookups registrationLookups() {
     WordLookups lookups;
     auto iciba = std::make_shared<IcibaLookup>();
     auto google = std::make_shared<GoogleTranslate>();
-    auto local = std::make_shared<LocalDictionary>();
+    // The import takes the first line as the meaning: no phonetic line before it.
+    auto local = std::make_shared<LocalDictionary>(PhoneticLine::Left);
     // The engines leave their address form in the text they are given: they get a copy, and the
     // import keeps the form it wants itself.
     lookups.dictionary = [iciba](const std::string& english) {

@@ -142,6 +142,23 @@ TEST(LocalDictionary, PhoneticLineLeadsTheAnswer) {
     }
 }
 
+// An import and the word-chain game take the first line as the meaning: they ask for none.
+TEST(LocalDictionary, CallersThatTakeTheFirstLineGetNoPhoneticLine) {
+    std::filesystem::path home = test::makeTempDir("wordfern-dict-");
+    std::filesystem::create_directories(home / "data");
+    test::writeBytes(home / "data" / "dictionary.dat", dictionaryBytes({}, {{"apple", "n. 苹果"}}));
+    test::writeGb(home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\n");
+    setProgramFolder(home);
+    for (auto [line, expected] : {std::pair{PhoneticLine::Shown, "/ˈæpəl/\r\nn. 苹果"},
+                                  std::pair{PhoneticLine::Left, "n. 苹果"}}) {
+        LocalDictionary dictionary(line);
+        LookupContext context;
+        std::string text = "apple";
+        EXPECT_EQ(dictionary.lookup(text, context), expected);
+    }
+    std::filesystem::remove_all(home);
+}
+
 // The shipped file: what the fallback callers rely on.
 TEST(LocalDictionary, ShippedDictionaryAnswersCommonWords) {
     const std::filesystem::path data = std::filesystem::path(WF_SOURCE_DIR) / "data";
