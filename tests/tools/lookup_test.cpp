@@ -64,6 +64,13 @@ TEST_F(LookupCommandTest, TheOfflineDictionaryNeedsNoNetwork) {
     EXPECT_NE(run.out.find("苹果"), std::string::npos);
     run = lookup({"--home", WF_SOURCE_DIR, "--direction", "2", "local", "苹果"});
     EXPECT_NE(run.out.find("apple"), std::string::npos);
+    // The phonetic line first, the learner's sense, a form led to its base.
+    for (auto [word, starts] : {std::pair{"water", "/ˈwɔtɚ/\nn. 水"},
+                                std::pair{"he", "/hi/\npron. 他"},
+                                std::pair{"went", "/wɛnt/\ngo 的过去式：去"}}) {
+        run = lookup({"--home", WF_SOURCE_DIR, "local", word});
+        EXPECT_TRUE(run.out.starts_with(starts)) << run.out;
+    }
 
     run = lookup({"--home", home().string(), "local", "apple"});  // no data/ there
     EXPECT_EQ(run.status, 1);
