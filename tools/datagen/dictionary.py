@@ -134,9 +134,21 @@ def english_class(key, verb, counted, lemmas):
     return ""
 
 
-def learner_senses(graded_lines, library_lines, guess):
+def english_marks(word, guessed, lemmas):
+    """The guessed marks that WordNet's parts of speech of the word confirm; WordNet's own when it
+    confirms none; the guess for a word WordNet does not know."""
+    parts = lemmas.get(word)
+    if not parts:
+        return guessed
+    allowed = [WORDNET_MARKS[p] for p in ("noun", "verb", "adj", "adv") if p in parts]
+    kept = [m for m in _marks(guessed) if m in allowed]
+    return " ".join(kept or allowed)
+
+
+def learner_senses(graded_lines, library_lines, guess, lemmas=None):
     """key -> (marks, meaning) of the reviewed lists: graded.dat's "word---marks meaning" lines,
-    then tt.dat's words that graded.dat lacks, with the marks guess(word, meaning) gives."""
+    then tt.dat's words that graded.dat lacks, with the marks guess(word, meaning) gives as far
+    as WordNet's parts of speech of the word allow them (hypothesis: no conj. from 假说's tag)."""
     result = {}
     for line in graded_lines:
         word, _, rest = line.partition("---")
@@ -147,7 +159,7 @@ def learner_senses(graded_lines, library_lines, guess):
         word, _, meaning = line.partition("---")
         key = word.lower()
         if key not in result and meaning:
-            result[key] = (guess(key, meaning), meaning)
+            result[key] = (english_marks(key, guess(key, meaning), lemmas or {}), meaning)
     return result
 
 
@@ -210,7 +222,7 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
     library_lines are the reviewed lists' "word---..." lines, whose words answer first."""
     scorer = Scorer()
     lemmas = inputs.wordnet_lemmas()
-    learner = learner_senses(graded_lines, library_lines, guess)
+    learner = learner_senses(graded_lines, library_lines, guess, lemmas)
     chinese = {}
     candidates = {}  # english key -> {word: (score, class)}
     for trad, simp, pinyin, senses in inputs.cedict_entries():

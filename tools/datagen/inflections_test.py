@@ -83,6 +83,12 @@ class SenseOrder(unittest.TestCase):
         self.assertEqual(senses["mr"], ("abbr.", "先生"))
         self.assertEqual(senses["apple"], ("n.", "苹果"))
 
+    def test_guessed_marks_must_be_wordnets(self):
+        lemmas = {"hypothesis": {"noun"}, "light": {"noun", "verb", "adj"}}
+        self.assertEqual(dictionary.english_marks("hypothesis", "conj.", lemmas), "n.")
+        self.assertEqual(dictionary.english_marks("light", "n. adv.", lemmas), "n.")
+        self.assertEqual(dictionary.english_marks("okay", "interj.", lemmas), "interj.")
+
     def test_classes_come_from_the_english_side(self):
         lemmas = {"hypothesis": {"noun"}, "saw": {"noun", "verb"}}
         self.assertEqual(dictionary.english_class("hypothesis", False, False, lemmas), "n.")
