@@ -8,6 +8,8 @@
 
 #include "online/dictionaryfile.h"
 #include "online/enginetext.h"
+#include "online/localdictionary.h"
+#include "online/phonetics.h"
 
 namespace {
 
@@ -82,5 +84,42 @@ void dictionaryLookup(benchmark::State& state) {
     }
 }
 BENCHMARK(dictionaryLookup)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
+
+const std::filesystem::path kPhonetics =
+    std::filesystem::path(WF_SOURCE_DIR) / "data" / "phonetics.dat";
+
+void phoneticsLoad(benchmark::State& state) {
+    std::size_t words = 0;
+    for (auto _ : state) {
+        auto file = wf::PhoneticFile::load(kPhonetics);
+        words = file ? file->size() : 0;
+        benchmark::DoNotOptimize(file);
+    }
+    state.counters["words"] = static_cast<double>(words);
+}
+BENCHMARK(phoneticsLoad)->Unit(benchmark::kMillisecond);
+
+void phoneticLookup(benchmark::State& state) {
+    static const auto file = wf::PhoneticFile::load(kPhonetics);
+    const char* const words[] = {"water", "Apple", "yesterday", "information", "zzyzx", "the"};
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(file->find(words[i++ % 6]));
+}
+BENCHMARK(phoneticLookup)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
+
+// A whole answer of the engine, phonetic line included.
+void localDictionaryWord(benchmark::State& state) {
+    static const auto dictionary = std::make_shared<const wf::DictionaryFile>(
+        *wf::DictionaryFile::load(kDictionary));
+    static const auto phonetics =
+        std::make_shared<const wf::PhoneticFile>(*wf::PhoneticFile::load(kPhonetics));
+    wf::LocalDictionary engine(dictionary, phonetics);
+    const char* const words[] = {"water", "went", "apples", "better", "he", "zzyzx"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(engine.lookup({.text = words[i++ % 6]}));
+    }
+}
+BENCHMARK(localDictionaryWord)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
 
 }  // namespace

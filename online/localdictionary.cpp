@@ -57,22 +57,47 @@ std::optional<std::string> englishMeaning(const DictionaryFile& file, const std:
     return std::nullopt;
 }
 
-std::string lookEnglish(const DictionaryFile& file, std::string_view text) {
-    std::string key = englishKey(text);
-    if (auto found = englishMeaning(file, key)) return *found;
-    // A phrase the dictionary does not hold: the meaning of each of its words.
-    std::string result;
-    std::vector<std::string> words = splitText(key, " ");
-    if (words.size() < 2) return {};
-    for (std::string& word : words) {
+// The answer for one entry: its phonetic line first, when the file knows the word.
+std::string withPhonetic(const PhoneticFile* phonetics, const std::string& key,
+                         std::string meaning) {
+    if (!phonetics) return meaning;
+    std::optional<std::string> ipa = phonetics->find(key);
+    if (!ipa) return meaning;
+    return meaning.empty() ? *ipa : *ipa + "\r\n" + meaning;
+}
+
+// A text the dictionary does not hold: one line per word, said to be offline, and a word without
+// a meaning named as such rather than left out.
+std::string glossWordByWord(const DictionaryFile& file, const std::vector<std::string>& words) {
+    std::string result(kWordByWordHeading);
+    for (std::string word : words) {
         while (!word.empty() && !isLetter(word.back())) word.pop_back();
         while (!word.empty() && !isLetter(word.front())) word.erase(0, 1);
         if (word.empty()) continue;
-        if (auto found = englishMeaning(file, word))
-            result += word + "  " + firstLine(*found) + "\r\n";
+        std::optional<std::string> found = englishMeaning(file, englishKey(word));
+        result += "\r\n" + word + "  " + (found ? firstLine(*found) : std::string(kNotInDictionary));
     }
-    if (result.ends_with("\r\n")) result.resize(result.size() - 2);
     return result;
+}
+
+std::string lookEnglish(const DictionaryFile& file, const PhoneticFile* phonetics,
+                        std::string_view text) {
+    std::string key = englishKey(text);
+    if (auto found = englishMeaning(file, key)) return withPhonetic(phonetics, key, *found);
+    if (key.find(' ') == std::string::npos) return withPhonetic(phonetics, key, {});
+    // The words as written ("I", not "i"), blanks of any kind between them.
+    std::vector<std::string> written;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!word.empty()) written.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) written.push_back(std::move(word));
+    return glossWordByWord(file, written);
 }
 
 std::string lookChinese(const DictionaryFile& file, std::string_view text) {
@@ -131,8 +156,9 @@ std::vector<std::string> englishBaseForms(std::string_view word) {
     return bases;
 }
 
-LocalDictionary::LocalDictionary(std::shared_ptr<const DictionaryFile> file)
-    : m_file(std::move(file)) {}
+LocalDictionary::LocalDictionary(std::shared_ptr<const DictionaryFile> file,
+                                 std::shared_ptr<const PhoneticFile> phonetics)
+    : m_file(std::move(file)), m_phonetics(std::move(phonetics)) {}
 
 LookupResult LocalDictionary::lookup(const LookupRequest& request) {
     LookupResult found;
@@ -141,8 +167,16 @@ LookupResult LocalDictionary::lookup(const LookupRequest& request) {
         found.outcome = LookupOutcome::NotConfigured;
         return found;
     }
-    found.text = IsChineseText(withoutBlanks(request.text)) ? lookChinese(*file, request.text)
-                                                             : lookEnglish(*file, request.text);
+    if (IsChineseText(withoutBlanks(request.text))) {
+        found.text = lookChinese(*file, request.text);
+        return found;
+    }
+    std::shared_ptr<const PhoneticFile> phonetics =
+        m_line == PhoneticLine::Left ? nullptr
+        : m_phonetics                ? m_phonetics
+        : m_file                     ? nullptr
+                                     : PhoneticFile::shared();
+    found.text = lookEnglish(*file, phonetics.get(), request.text);
     return found;
 }
 

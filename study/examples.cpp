@@ -4,6 +4,7 @@
 
 #include "online/webpageaccess.h"
 #include "platform/codec.h"
+#include "online/phonetics.h"
 
 namespace wf {
 
@@ -67,6 +68,13 @@ std::optional<ExampleRows> findExamples(const std::string& en, const std::string
     const std::string text = services.lookup(en, stop);
     if (stop.stop_requested()) return std::nullopt;
     return examplesFromLookup(text);
+}
+
+std::optional<std::string> offlinePhoneticLine(const std::string& en, const std::string& sentence) {
+    const std::string_view heading = std::string_view(sentence).substr(0, sentence.find("\r\n"));
+    if (heading.find('[') != std::string_view::npos || heading.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return offlinePhonetic(en);
 }
 
 void ExampleWorker::start(std::string en, std::string sentence,

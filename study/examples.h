@@ -55,6 +55,10 @@ struct ExampleServices {
 std::optional<ExampleRows> findExamples(const std::string& en, const std::string& sentence,
                                         const ExampleServices& services, std::stop_token stop);
 
+// The phonetic line of the Learn screen from the offline phonetics file, unless the first line of
+// the word's stored example block (the heading a fetch brought) already holds one.
+std::optional<std::string> offlinePhoneticLine(const std::string& en, const std::string& sentence);
+
 // The study window's example worker: one job at a time, a new one stops the last.
 class ExampleWorker {
   public:

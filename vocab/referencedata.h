@@ -2,24 +2,16 @@
 // library. Each file is GB18030 text of "field 1---field 2" lines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/notifier.h"
+#include "platform/referencerecords.h"
 #include "vocab/wordfile.h"
 
 namespace wf {
-
-struct ReferenceRecord {
-    std::string field1;
-    std::string field2;
-    bool operator==(const ReferenceRecord&) const = default;
-};
-
-// Splits text into lines (CR LF, or a bare LF) and keeps the lines that split at "---" into
-// exactly two parts; an empty part after the last separator does not count.
-std::vector<ReferenceRecord> parseReferenceRecords(std::string_view bytes);
 
 struct WordListSource {
     std::string name;           // shown to the learner; the list's folder name

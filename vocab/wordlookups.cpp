@@ -47,7 +47,8 @@ WordLookups registrationLookups() {
     WordLookups lookups;
     auto iciba = std::make_shared<IcibaLookup>();
     auto google = std::make_shared<GoogleTranslate>();
-    auto local = std::make_shared<LocalDictionary>();
+    // The import takes the first line as the meaning: no phonetic line before it.
+    auto local = std::make_shared<LocalDictionary>(PhoneticLine::Left);
     lookups.dictionary = [iciba](const std::string& english) {
         return iciba->lookup({.text = english, .direction = Direction::EnglishToChinese}).text;
     };

@@ -41,7 +41,7 @@ bool isEnter(QEvent* event) {
 WordChainServices WordChainServices::program() {
     WordChainServices services;
     auto online = std::make_shared<KekenetLookup>();
-    auto offline = std::make_shared<LocalDictionary>();
+    auto offline = std::make_shared<LocalDictionary>(PhoneticLine::Left);  // first line: meaning
     GameDictionary lookup = makeGameDictionary(*online, *offline);
     // The engines live as long as the dictionary that uses them.
     services.dictionary = [online, offline, lookup](const std::string& word, std::stop_token stop) {

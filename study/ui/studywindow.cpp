@@ -294,6 +294,9 @@ void StudyWindow::showNewWord() {
                                    &word->ch}) {
         m_list->addItem(row ? qt(*row) : QString("---"));
     }
+    if (std::optional<std::string> phonetic = offlinePhoneticLine(word->en, word->sentence)) {
+        m_list->insertItem(1, qt(*phonetic));
+    }
     // The word itself stands out from its meaning.
     QFont font = m_list->font();
     font.setBold(true);

@@ -68,7 +68,8 @@ TEST(LocalDictionary, LooksWordsUpBothWays) {
         {"studies", "v. 学习"},  // forms are looked up by their base
         {"running", "v. 跑"},
         {"ice  cream", "n. 冰淇淋"},
-        {"I eat apples", "eat  v. 吃\r\napples  n. 苹果"},  // a phrase: word by word
+        // A phrase: word by word, said to be offline, no word left out.
+        {"I eat apples", "逐词释义（离线）\r\nI  （本地词典未收录）\r\neat  v. 吃\r\napples  n. 苹果"},
         {"zzz", ""},
         {"苹果", "苹果（蘋果） [píng guǒ] apple"},
         {"蘋果", "苹果（蘋果） [píng guǒ] apple"},
@@ -110,12 +111,57 @@ TEST(LocalDictionary, BrokenFilesAreRefusedOrAnswerNothing) {
     std::filesystem::remove_all(home);
 }
 
+TEST(LocalDictionary, PhoneticLineLeadsTheAnswer) {
+    auto phonetics = std::make_shared<const PhoneticFile>(PhoneticFile::fromBytes(encodeGb18030(
+        "water---/ˈwɔtɚ/\r\napple---/ˈæpəl/\r\nthree---fields---here\r\n---/x/\r\n")));
+    EXPECT_EQ(phonetics->size(), 2u);
+    EXPECT_EQ(phonetics->find(" Apple. "), "/ˈæpəl/");
+    EXPECT_FALSE(phonetics->find("here"));
+    EXPECT_FALSE(phonetics->find(""));
+    EXPECT_FALSE(phonetics->find(std::string(100, 'a')));
+    // Lines out of order (a hand-edited file) are still found.
+    EXPECT_EQ(PhoneticFile::fromBytes("zoo---/zu/\r\nant---/\xC3\xA6nt/").find("ant"),
+              decodeGb18030Lenient("/\xC3\xA6nt/"));
+
+    LocalDictionary dictionary(sample(), phonetics);
+    const struct {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        {"apple", "/ˈæpəl/\r\nn. 苹果"},
+        {"Water", "/ˈwɔtɚ/"},  // a phonetic line alone is an answer too
+        {"apples", "n. 苹果"},   // no phonetic line of its own: none borrowed from the base
+        {"eat apple", "逐词释义（离线）\r\neat  v. 吃\r\napple  n. 苹果"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dictionary.lookup({.text = c.text}).text, c.result) << c.text;
+    }
+}
+
+// An import and the word-chain game take the first line as the meaning: they ask for none.
+TEST(LocalDictionary, CallersThatTakeTheFirstLineGetNoPhoneticLine) {
+    std::filesystem::path home = test::makeTempDir("wordfern-dict-");
+    std::filesystem::create_directories(home / "data");
+    test::writeBytes(home / "data" / "dictionary.dat", dictionaryBytes({}, {{"apple", "n. 苹果"}}));
+    test::writeGb(home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\n");
+    setProgramFolder(home);
+    for (auto [line, expected] : {std::pair{PhoneticLine::Shown, "/ˈæpəl/\r\nn. 苹果"},
+                                  std::pair{PhoneticLine::Left, "n. 苹果"}}) {
+        LocalDictionary dictionary(line);
+        EXPECT_EQ(dictionary.lookup({.text = "apple"}).text, expected);
+    }
+    std::filesystem::remove_all(home);
+}
+
 // The shipped file: what the fallback callers rely on.
 TEST(LocalDictionary, ShippedDictionaryAnswersCommonWords) {
-    auto file =
-        DictionaryFile::load(std::filesystem::path(WF_SOURCE_DIR) / "data" / "dictionary.dat");
+    const std::filesystem::path data = std::filesystem::path(WF_SOURCE_DIR) / "data";
+    auto file = DictionaryFile::load(data / "dictionary.dat");
     ASSERT_TRUE(file);
-    LocalDictionary dictionary(std::make_shared<const DictionaryFile>(std::move(*file)));
+    auto phonetics = PhoneticFile::load(data / "phonetics.dat");
+    ASSERT_TRUE(phonetics);
+    LocalDictionary dictionary(std::make_shared<const DictionaryFile>(std::move(*file)),
+                               std::make_shared<const PhoneticFile>(std::move(*phonetics)));
     const struct {
         const char* text;
         const char* contains;
@@ -125,6 +171,26 @@ TEST(LocalDictionary, ShippedDictionaryAnswersCommonWords) {
         EXPECT_NE(dictionary.lookup({.text = c.text}).text.find(c.contains), std::string::npos)
             << c.text;
     }
+    // The learner's sense first, forms to their base, homographs after it.
+    const struct {
+        const char* text;
+        const char* starts;
+    } answers[] = {
+        {"he", "/hi/\r\npron. 他"},
+        {"water", "/ˈwɔtɚ/\r\nn. 水"},
+        {"went", "/wɛnt/\r\ngo 的过去式：去"},
+        {"mice", "/maɪs/\r\nmouse 的复数：老鼠"},
+        {"better", "/ˈbɛtɚ/\r\ngood 的比较级：更好"},
+        {"was", "/wɑz/\r\nbe 的"},
+        {"are", "/ɑr/\r\nbe 的"},
+        {"saw", "/sɔ/\r\nsee 的过去式：看见\r\n"},
+        {"led", "/lɛd/\r\nlead 的过去式和过去分词："},
+    };
+    for (const auto& a : answers) {
+        EXPECT_TRUE(dictionary.lookup({.text = a.text}).text.starts_with(a.starts)) << a.text;
+    }
+    EXPECT_EQ(dictionary.lookup({.text = "he"}).text.find("怹"), std::string::npos);
+    EXPECT_NE(dictionary.lookup({.text = "saw"}).text.find("锯"), std::string::npos);
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ TEST_F(LookupCommandTest, TheOfflineDictionaryNeedsNoNetworkNorAFilledFolder) {
     run = lookup({"--home", fresh.string(), "--direction", "2", "local", "苹果"});
     EXPECT_NE(run.out.find("apple"), std::string::npos);
     EXPECT_EQ(run.err, "") << "filled once, nothing more to say";
+    // The phonetic line first, the learner's sense, a form led to its base.
+    for (auto [word, starts] : {std::pair{"water", "/ˈwɔtɚ/\nn. 水"},
+                                std::pair{"he", "/hi/\npron. 他"},
+                                std::pair{"went", "/wɛnt/\ngo 的过去式：去"}}) {
+        run = lookup({"--home", fresh.string(), "local", word});
+        EXPECT_TRUE(run.out.starts_with(starts)) << run.out;
+    }
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"nosuch", "x"}, {"local"}, {"--direction", "3", "local", "x"}}) {
         EXPECT_EQ(lookup(bad).status, 2);

@@ -220,8 +220,11 @@ TEST_F(Registration, OfflineTheOfflineDictionaryGivesWhatItKnows) {
 
 TEST_F(Registration, TheProgramsOwnLookupsGiveMeaningsOfflineFromTheDictionary) {
     std::filesystem::create_directories(home() / "data");
-    std::filesystem::create_symlink(std::filesystem::path(WF_SOURCE_DIR) / "data" / "dictionary.dat",
-                                    home() / "data" / "dictionary.dat");
+    // The phonetics too: the meaning is the first line, and a phonetic line must not take it.
+    for (const char* name : {"dictionary.dat", "phonetics.dat"}) {
+        std::filesystem::create_symlink(std::filesystem::path(WF_SOURCE_DIR) / "data" / name,
+                                        home() / "data" / name);
+    }
     m_lookups = registrationLookups();
     RegistrationOutcome outcome = importCustomList(
         import(listFile("离线.txt", "banana\r\n葡萄\r\n学习\r\n一个苹果\r\ncat 猫")), m_context);

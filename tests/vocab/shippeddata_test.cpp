@@ -11,6 +11,7 @@
 #include "platform/codec.h"
 #include "platform/notifier.h"
 #include "tests/support/testsupport.h"
+#include "online/phonetics.h"
 #include "vocab/referencedata.h"
 
 namespace wf {
@@ -50,7 +51,8 @@ void expectReadableDocument(const std::filesystem::path& path) {
 }
 
 TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
-    for (const char* name : {"tt.dat", "word class.dat", "address.dat", "graded.dat"}) {
+    for (const char* name :
+         {"tt.dat", "word class.dat", "address.dat", "graded.dat", "phonetics.dat"}) {
         expectWellFormedText(kSource / "data" / name);
     }
     // The licence, and the manual and change log that go to the program folder itself.
@@ -87,6 +89,32 @@ TEST_F(ShippedData, ReferenceFilesLoadWithoutAMessage) {
 
 // Everyday words are there, spelled as they are written (proper nouns keep their capital), and
 // lead with the sense a learner meets first.
+// Every line is a word and its American IPA between slashes, in the symbols the generator uses,
+// and every word of the graded lists that CMUdict knows has one.
+TEST_F(ShippedData, PhoneticsAreCleanIpaForTheListedWords) {
+    const std::string bytes = test::readBytes(kSource / "data" / "phonetics.dat");
+    const std::vector<ReferenceRecord> records = parseReferenceRecords(bytes);
+    EXPECT_EQ(records.size(), static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')));
+    const std::string symbols = "abdefhijklmnoprstuvwzæðŋɑɔəɚɛɝɡɪʃʊʌʒθˈˌ";
+    for (const ReferenceRecord& r : records) {
+        ASSERT_TRUE(r.field2.size() > 2 && r.field2.front() == '/' && r.field2.back() == '/')
+            << r.field1;
+        const std::string ipa = r.field2.substr(1, r.field2.size() - 2);
+        for (std::size_t i = 0; i < ipa.size();) {
+            const auto lead = static_cast<unsigned char>(ipa[i]);
+            const std::size_t length = lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            ASSERT_NE(symbols.find(ipa.substr(i, length)), std::string::npos)
+                << r.field1 << " " << r.field2;
+            i += length;
+        }
+    }
+    const PhoneticFile file = PhoneticFile::fromBytes(bytes);
+    EXPECT_GT(file.size(), 20000u);
+    for (const char* word : {"I", "water", "apple", "the", "English", "yesterday", "went", "mice"}) {
+        EXPECT_TRUE(file.find(word)) << word;
+    }
+}
+
 TEST_F(ShippedData, LibraryHasTheEverydayWords) {
     std::map<std::string, std::string> meaning;
     for (const WordEntry& e : loadMixedLibrary(m_notifier)) {

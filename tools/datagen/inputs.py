@@ -137,3 +137,49 @@ def reading_frequencies():
 
 def licence_text(name, inner):
     return npm_file(name, inner).decode("utf-8")
+
+
+def cmu_pronunciations():
+    """CMUdict word -> ARPAbet phones of its first pronunciation ("water" -> "W AO1 T ER0"); the
+    numbered alternatives ("word(2)") and the notes after "#" are left out."""
+    text = npm_file("cmu-pronouncing-dictionary", "index.js").decode("utf-8")
+    result = {}
+    for word, phones in re.findall(r'^\s*"([^"]+)": "([^"]*)",?$', text, re.M):
+        if "(" in word:
+            continue
+        result[word] = phones.split("#")[0].strip()
+    return result
+
+
+def _deb_text(name, inner):
+    return deb_file(name, inner).decode("latin-1")
+
+
+def wordnet_exceptions():
+    """WordNet's irregular forms: (part of speech, form) -> [bases], for "noun", "verb", "adj",
+    "adv"; multi-word and hyphenated entries are left out."""
+    result = {}
+    for pos in ("noun", "verb", "adj", "adv"):
+        for line in _deb_text("wordnet-base", f"usr/share/wordnet/{pos}.exc").splitlines():
+            fields = line.split()
+            if len(fields) < 2 or not fields[0].isalpha():
+                continue
+            result[(pos, fields[0])] = [b for b in fields[1:] if b.isalpha()]
+    return result
+
+
+def wordnet_lemmas():
+    """WordNet's one-word lemmas -> set of parts of speech ("noun", "verb", "adj", "adv")."""
+    result = {}
+    for pos in ("noun", "verb", "adj", "adv"):
+        for line in _deb_text("wordnet-base", f"usr/share/wordnet/index.{pos}").splitlines():
+            if line.startswith(" "):
+                continue
+            lemma = line.split(" ", 1)[0]
+            if lemma.isalpha():
+                result.setdefault(lemma, set()).add(pos)
+    return result
+
+
+def wordnet_notice():
+    return deb_file("wordnet-base", "usr/share/doc/wordnet-base/copyright").decode("utf-8")

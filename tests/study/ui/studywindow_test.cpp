@@ -172,8 +172,11 @@ class StudyWindowTest : public QObject {
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QCOMPARE(prompt(), QString("请牢记当前的单词"));
         QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("请牢记当前的单词"));
+        // The shipped phonetics give each word its line under the word.
+        const QStringList phonetics = {"/wʌn/", "/tu/", "/θri/", "/fɔr/", "/faɪv/"};
         for (const std::string& en : english) {
-            QCOMPARE(rows(), (QStringList{QString::fromStdString(en), "---", "n.", "义"}));
+            const QString ipa = phonetics[static_cast<int>(&en - english.data())];
+            QCOMPARE(rows(), (QStringList{QString::fromStdString(en), ipa, "---", "n.", "义"}));
             QVERIFY(!box()->isEnabled());
             next();
         }
@@ -195,6 +198,20 @@ class StudyWindowTest : public QObject {
                           "open \"" + recording + "\" alias 背单词_") != sent.end());
         mciInterpreter().send("close all");
         mciInterpreter().setRecording(false);
+    }
+
+    void theOfflinePhoneticLineStandsUnderTheWord() {
+        std::filesystem::create_directories(m_home / "data");
+        test::writeGb(m_home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\npear---/pɛr/\r\n");
+        prepare({word("apple", "苹果"), word("pear", "梨", "pear [pɛr]\r\nx"), word("plum", "李子")},
+                5);
+        open();
+        QCOMPARE(rows(), (QStringList{"apple", "/ˈæpəl/", "---", "n.", "苹果"}));
+        skipButton()->click();
+        // A heading fetched with the examples brought its own phonetic line.
+        QCOMPARE(rows().mid(0, 4), (QStringList{"pear", "---", "n.", "梨"}));
+        skipButton()->click();
+        QCOMPARE(rows(), (QStringList{"plum", "---", "n.", "李子"}));  // a word the file lacks
     }
 
     void theSentenceExerciseAndItsAnalysis() {
@@ -274,7 +291,7 @@ class StudyWindowTest : public QObject {
         m_window->waitForWorkers();
         m_speech->clear();
         // F2 reads the selected row, every other time with a pause at each blank.
-        list()->setCurrentRow(2);
+        list()->setCurrentRow(3);  // under the word and its phonetic line
         QTest::keyClick(list(), Qt::Key_F2);
         QTest::keyClick(list(), Qt::Key_F2);
         QCOMPARE(m_speech->calls("speak:"),
@@ -327,8 +344,8 @@ class StudyWindowTest : public QObject {
                    "\r\n3. I ate an apple today.\r\n我今天吃了一个苹果。\r\n来自互联网\r\n";
         };
         open();
-        QTRY_COMPARE(list()->count(), 14);
-        QCOMPARE(rows().mid(4, 4), (QStringList{"例句 apple", "Apples are red.", "苹果是红的。",
+        QTRY_COMPARE(list()->count(), 15);  // the shipped phonetic line under the word
+        QCOMPARE(rows().mid(5, 4), (QStringList{"例句 apple", "Apples are red.", "苹果是红的。",
                                                 "来自《权威词典》"}));
         next();
         QCOMPARE(box()->toPlainText(), QString("Apples * red."));
