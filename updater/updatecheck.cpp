@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "online/regexobject.h"
 #include "online/texthelpers.h"
@@ -48,9 +51,38 @@ std::string installedVersionText(std::string_view versionOutput) {
     return version;
 }
 
+namespace {
+
+// The numbers of a dotted version text ("0.1.12" gives 0, 1, 12); nothing when a part is no
+// number.
+std::optional<std::vector<long long>> dottedParts(std::string_view text) {
+    std::vector<long long> parts;
+    for (const std::string& part : splitText(text, ".")) {
+        if (part.empty() || part.size() > 12 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        parts.push_back(std::stoll(part));
+    }
+    return parts;
+}
+
+}  // namespace
+
 bool isNewerVersion(std::string_view announcedText, std::string_view installedText) {
-    return !announcedText.empty() &&
-           versionNumber(announcedText) - versionNumber(installedText) > 0.0000001;
+    if (announcedText.empty()) return false;
+    // Read as one decimal number, "0.1.2" is "0.1" and a patch release is never offered. When
+    // both versions have three or more parts, every part counts, the first that differs decides.
+    auto announced = dottedParts(announcedText);
+    auto installed = dottedParts(installedText);
+    if (announced && installed && announced->size() >= 3 && installed->size() >= 3) {
+        // "2.6.1" and "2.6.1.0" are one version.
+        const std::size_t parts = std::max(announced->size(), installed->size());
+        announced->resize(parts, 0);
+        installed->resize(parts, 0);
+        return *installed < *announced;
+    }
+    return versionNumber(announcedText) - versionNumber(installedText) > 0.0000001;
 }
 
 std::string announcementText(std::string_view pageText) {

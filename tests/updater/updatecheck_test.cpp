@@ -42,6 +42,13 @@ TEST(VersionRules, FollowTheAnnouncementReading) {
         {"2.6", "", true},          // an unreadable program reads as 0
         {"", "", false},            // nothing announced, nothing offered
         {"2.60000001", "2.6", false},  // within the tolerance
+        // Both with three or more parts: every part counts, so patch releases are offered.
+        {"0.1.2", "0.1.1", true},
+        {"0.1.10", "0.1.9", true},
+        {"0.1.1", "0.1.1", false},
+        {"0.1.1.0", "0.1.1", false},
+        {"0.1.0", "0.1.1", false},
+        {"0.2.0", "0.1.9", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isNewerVersion(c.announced, c.installed), c.offered)

@@ -16,23 +16,52 @@
 #include "updater/publickey.h"
 #include "updater/ui/updatewindow.h"
 #include "updater/updatecheck.h"
+#include "updater/updateflow.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: update [--home DIR] PROGRAM [updated|update]\n"
+    "       update [--home DIR] --check PROGRAM\n"
     "       update --version | --help\n"
     "\n"
     "  PROGRAM      the main program's file name in this program's folder (wordfern)\n"
     "  updated      check, and say so when the installed version is the newest\n"
     "  update       check quietly\n"
+    "  --check      ask the forum and print the installed version, the announced one and\n"
+    "               whether it would be offered, without a window; the status is 0 when\n"
+    "               it would be offered, 1 when not, 2 when the check failed\n"
     "  --home DIR   the program folder the update is unpacked into;\n"
     "               default: $WORDFERN_HOME, else the folder of this program\n";
+
+// update --check PROGRAM: the window's check, told on the terminal.
+int checkOnly(const std::optional<std::string>& home, const std::string& programName) {
+    const std::filesystem::path exeFolder = wf::executableFolder();
+    const std::filesystem::path folder = wf::resolveProgramFolder(
+        home, std::getenv("WORDFERN_HOME"), exeFolder, wf::userProgramFolder());
+    const std::filesystem::path program = wf::namedProgramFile(exeFolder, programName);
+    if (folder.empty() || program.empty()) {
+        std::fputs("update: no program folder, or no such program beside update\n", stderr);
+        return 2;
+    }
+    wf::setProgramFolder(folder);
+    const wf::UpdateCheck check = wf::checkForUpdate(program);
+    std::printf("installed: %s\n", check.installedVersion.c_str());
+    if (check.pageText.empty()) {
+        std::fputs("update: the forum did not answer (data/services.ini [forum] address)\n",
+                   stderr);
+        return 2;
+    }
+    std::printf("announced: %s\n", check.announcedVersion.c_str());
+    std::printf("offered: %s\n", check.offer ? "yes" : "no");
+    return check.offer ? 0 : 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::optional<std::string> home;
+    std::optional<std::string> checkProgram;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -44,6 +73,14 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg == "--check") {
+            if (i + 1 >= argc) {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+            checkProgram = argv[++i];
+            continue;
+        }
         if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (arg.rfind("--home=", 0) == 0) {
@@ -52,6 +89,7 @@ int main(int argc, char** argv) {
             arguments.emplace_back(arg);
         }
     }
+    if (checkProgram) return checkOnly(home, *checkProgram);
     const wf::UpdaterArguments parsed = wf::parseUpdaterArguments(arguments);
     if (parsed.quitAtOnce) return 0;
 

@@ -316,6 +316,35 @@ class UpdateWindowTest : public QObject {
             QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), c.output);
         }
     }
+
+    // --check asks the forum for the program beside update and tells the result by its status:
+    // a patch release is offered, the same version is not, a silent forum is a failure.
+    void checkTellsWhatWouldBeOfferedWithoutAWindow() {
+        const QString home = QString::fromStdString(m_home.string());
+        struct Case {
+            std::string announced;
+            int status;
+            QString offered;
+        } cases[] = {{"9.9.9", 0, "offered: yes"}, {WORDFERN_VERSION, 1, "offered: no"}};
+        for (const Case& c : cases) {
+            servePage(c.announced, m_server->url("/english.rar"));
+            QProcess process;
+            process.start(WF_UPDATE_EXE, {"--home", home, "--check", "wordfern"});
+            QVERIFY(process.waitForFinished(20000));
+            QCOMPARE(process.exitCode(), c.status);
+            const QString out = QString::fromUtf8(process.readAllStandardOutput());
+            QVERIFY2(out.contains("installed: " WORDFERN_VERSION) &&
+                         out.contains(QString::fromStdString("announced: " + c.announced)) &&
+                         out.contains(c.offered),
+                     qPrintable(out));
+        }
+        m_server.reset();  // nobody answers
+        QProcess process;
+        process.start(WF_UPDATE_EXE, {"--home", home, "--check", "wordfern"});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(fs::exists(m_home / "wordfern"));  // nothing was touched
+    }
 };
 
 }  // namespace
