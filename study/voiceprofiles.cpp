@@ -25,7 +25,7 @@ bool containsAny(const std::string& text, std::initializer_list<std::string_view
 
 VoiceProfile defaultVoiceProfile(Language language) {
     if (language == Language::Chinese) return {"IBM Female Voice SC", 100, 66, 100};
-    return {"Microsoft Anna - English (United States)", 50, 50, 100};
+    return {std::string(kDefaultEnglishVoice), 50, 50, 100};
 }
 
 std::string_view voiceSection(Language language) {
@@ -48,6 +48,9 @@ std::optional<std::string> bestVoiceFor(Language language, const std::vector<std
         if (auto voice = first({"mandarin", "普通话"})) return voice;
         return first({"chinese", "汉语", "中文", "国语"});
     }
+    // flite's voices are understood best; their names are the same in every language.
+    if (auto voice = first({"cmu_us_rms"})) return voice;
+    if (auto voice = first({"cmu_us_slt"})) return voice;
     if (auto voice = first({"america", "united states", "美国", "美式"})) return voice;
     return first({"english", "英语", "英文"});
 }

@@ -23,13 +23,17 @@ struct VoiceProfile {
     bool operator==(const VoiceProfile&) const = default;
 };
 
+// The English profile's voice where sc.ini names none: flite's male American voice as the speech
+// library lists it in an English locale (in others the best English voice stands in for it).
+inline constexpr std::string_view kDefaultEnglishVoice = "cmu_us_rms - English (America), male";
 VoiceProfile defaultVoiceProfile(Language language);
 // "中文引擎" or "英文引擎".
 std::string_view voiceSection(Language language);
 // What the voice window says after each change.
 std::string_view sampleSentence(Language language);
-// The installed voice that speaks the language best: Mandarin for Chinese, American English for
-// English, else any voice of the language; nothing when none is installed.
+// The installed voice that speaks the language best: Mandarin for Chinese; for English flite's
+// rms, then its slt, then American English; else any voice of the language; nothing when none is
+// installed.
 std::optional<std::string> bestVoiceFor(Language language, const std::vector<std::string>& voices);
 
 class VoiceProfiles {
