@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "app/settings.h"
+#include "online/dictionaryfile.h"
+#include "online/pinyinreading.h"
 
 namespace wf {
 namespace {
@@ -120,7 +122,24 @@ bool VoiceProfiles::speakText(Language language, const std::string& text) {
         m_speech.stop();
         applyLocked(language);
     }
-    return m_speech.speak(text);
+    return m_speech.speak(spokenFormLocked(language, text));
+}
+
+bool readsTonedPinyin(std::string_view voice) {
+    return voice == "Chinese (Mandarin)" || voice == "汉语（普通话）";
+}
+
+void VoiceProfiles::setChineseReading(std::function<std::string(const std::string&)> reading) {
+    std::lock_guard lock(m_mutex);
+    m_chineseReading = std::move(reading);
+}
+
+std::string VoiceProfiles::spokenFormLocked(Language language, const std::string& text) const {
+    if (language != Language::Chinese || !readsTonedPinyin(effectiveVoiceLocked(language))) {
+        return text;
+    }
+    if (m_chineseReading) return m_chineseReading(text);
+    return pinyinReading(text, DictionaryFile::shared().get());
 }
 
 VoiceProfile VoiceProfiles::profile(Language language) const {
@@ -160,7 +179,7 @@ void VoiceProfiles::applyLocked(Language language) {
 
 void VoiceProfiles::changedLocked(Language language) {
     applyLocked(language);
-    m_speech.speak(std::string(sampleSentence(language)));
+    m_speech.speak(spokenFormLocked(language, std::string(sampleSentence(language))));
 }
 
 void VoiceProfiles::setVoice(Language language, std::string voice) {

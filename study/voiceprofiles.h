@@ -3,6 +3,7 @@
 // run of the program; the window thread and the pronunciation worker speak through it.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ std::string_view sampleSentence(Language language);
 // installed.
 std::optional<std::string> bestVoiceFor(Language language, const std::vector<std::string>& voices);
 
+// True for the voice that reads Chinese best from toned pinyin (espeak-ng's Mandarin): what it is
+// given in Chinese is turned into pinyin with the readings of the offline dictionary first.
+bool readsTonedPinyin(std::string_view voice);
+
 class VoiceProfiles {
   public:
     explicit VoiceProfiles(SpeechApi& speech);
@@ -65,6 +70,9 @@ class VoiceProfiles {
     // installed voice of the language, else its own (the library decides).
     std::string effectiveVoice(Language language) const;
 
+    // How Chinese text becomes toned pinyin for such a voice; by default with data/dictionary.dat.
+    void setChineseReading(std::function<std::string(const std::string&)> reading);
+
     // Voice window edits: the profile changes, is applied at once and says the sample sentence.
     void setVoice(Language language, std::string voice);
     void setSpeed(Language language, int speed);
@@ -78,6 +86,7 @@ class VoiceProfiles {
     std::string effectiveVoiceLocked(Language language) const;
     void applyLocked(Language language);
     void changedLocked(Language language);
+    std::string spokenFormLocked(Language language, const std::string& text) const;
 
     SpeechApi& m_speech;
     mutable std::mutex m_mutex;
@@ -86,6 +95,7 @@ class VoiceProfiles {
     // Which profile the library holds; nothing after a start, when it holds its own defaults.
     std::optional<Language> m_applied;
     int m_users = 0;
+    std::function<std::string(const std::string&)> m_chineseReading;
 };
 
 }  // namespace wf
