@@ -81,6 +81,35 @@ TEST_F(Voices, SpeakingTheSameLanguageTwiceAppliesItsProfileOnce) {
                      "volume:100", "pitch:50", "speak:apple", "speak:pear"}));
 }
 
+TEST_F(Voices, TheMandarinVoiceIsGivenChineseAsTonedPinyin) {
+    struct Case {
+        std::vector<std::string> installed;
+        bool pinyin;
+    } cases[] = {
+        {{"English (America)", "Chinese (Mandarin)"}, true},
+        {{"英语（美国）", "汉语（普通话）"}, true},
+        // A voice that reads characters itself gets them as they are.
+        {{"English (America)", "IBM Female Voice SC", "Chinese (Mandarin)"}, false},
+    };
+    for (const Case& c : cases) {
+        test::FakeSpeech speech(c.installed);
+        VoiceProfiles voices(speech);
+        voices.setChineseReading([](const std::string& text) { return "pinyin of " + text; });
+        voices.openSpeech();
+        voices.load();
+        voices.speakText(Language::Chinese, "银行");
+        voices.speakText(Language::English, "bank");
+        voices.setSpeed(Language::Chinese, 90);
+        const std::string chinese = c.pinyin ? "pinyin of " : "";
+        EXPECT_EQ(speech.calls("speak:"),
+                  (Calls{"speak:" + chinese + "银行", "speak:bank",
+                         "speak:" + chinese + "不积跬步无以至千里"}))
+            << c.installed.back();
+    }
+    EXPECT_TRUE(readsTonedPinyin("Chinese (Mandarin)"));
+    EXPECT_FALSE(readsTonedPinyin("Chinese (Cantonese)"));
+}
+
 TEST_F(Voices, SavingAChangedEnglishPitchIsReadBackAtTheNextStart) {
     {
         VoiceProfiles voices(m_speech);
