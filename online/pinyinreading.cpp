@@ -292,9 +292,9 @@ std::string pinyinReading(std::string_view text, const DictionaryFile* dictionar
             } else {
                 // Letters and digits are read by the voice as they stand.
                 appendRun(out, run);
-                if (!out.empty() && out.back() != ' ' && (i == 0 || isHan(points[i - 1].value))) {
-                    out += ' ';
-                }
+                const bool wordGoesOn = i > 0 && points[i - 1].value < 0x80 &&
+                                        std::isalnum(static_cast<int>(points[i - 1].value));
+                if (!out.empty() && out.back() != ' ' && !wordGoesOn) out += ' ';
                 out.append(points[i].bytes);
                 if (i + 1 < points.size() && isHan(points[i + 1].value)) out += ' ';
             }

@@ -81,6 +81,8 @@ TEST_F(PinyinReading, MeaningsLoseTheirWordClassMarks) {
         {"n.苹果 v.吃", "ping2 guo3 chi1"},
         // Not a mark: read as it stands.
         {"DNA 分子", "DNA fen1 zi3"},
+        {"苹果 DNA", "ping2 guo3 DNA"},
+        {"维生素C", "wei2 sheng1 su4 C"},
     };
     for (const Case& c : cases) EXPECT_EQ(read(c.text), c.reading) << c.text;
     EXPECT_EQ(pinyinReading("n. 苹果", nullptr), "  苹果") << "without a dictionary";
