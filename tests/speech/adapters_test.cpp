@@ -7,6 +7,7 @@
 #include "platform/codec.h"
 #include "speech/chinesettsapi.h"
 #include "speech/eciapi.h"
+#include "speech/espeakengine.h"
 #include "speech/fliteengine.h"
 #include "speech/synthspeechservice.h"
 #include "speech/ibmchstts.h"
@@ -226,6 +227,27 @@ TEST(SynthSpeechService, RateStepsAroundTheNormalSpeed) {
     // The Mandarin voice is at its natural pace at the top of the scale, its profile's default.
     EXPECT_EQ(SynthSpeechService::wordsPerMinute(10, 10, 150), 150);
     EXPECT_EQ(SynthSpeechService::wordsPerMinute(0, 10, 150), 80);
+}
+
+TEST(SynthSpeechService, TheMandarinVoiceSaysTheSampleSentenceAtANaturalPaceByDefault) {
+    // The Chinese profile's default speed 100 is rate 10 on the service's scale.
+    const auto seconds = [](int rate) {
+        std::size_t samples = 0;
+        EspeakEngine::Synthesis job;
+        job.voice = "cmn-latn-pinyin";
+        job.text = "bu4 ji1 kui3 bu4 wu2 yi3 zhi4 qian1 li3";
+        job.wordsPerMinute = SynthSpeechService::wordsPerMinute(rate, 10, 150);
+        job.sink = [&](const short*, int count) {
+            samples += static_cast<std::size_t>(count);
+            return true;
+        };
+        EspeakEngine::instance().synthesizeNow(std::move(job));
+        return double(samples) / EspeakEngine::instance().sampleRate();
+    };
+    const double natural = seconds(10);
+    EXPECT_GT(natural, 2.0);
+    EXPECT_LT(natural, 4.0);
+    EXPECT_GT(seconds(0), natural * 1.5) << "lower speeds are slower";
 }
 
 TEST(FliteEngine, ScalesMeetTheVoicesOwnPaceAndPitchInTheMiddle) {
