@@ -1,6 +1,6 @@
 // Speech latency: from kvttsSpeakA with one word to the first audio buffer at the sink, next to
-// espeak-ng's own synthesis time of the same word; and the time kvttsInitA takes to build the
-// voice list.
+// the engine's own synthesis time of the same word, for a flite and an espeak-ng voice; and the
+// time kvttsInitA takes to build the voice list.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,11 +9,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/pcmoutput.h"
 #include "speech/espeakengine.h"
+#include "speech/fliteengine.h"
 #include "speech/include/kvtts.h"
 
 namespace {
@@ -67,14 +70,15 @@ void BM_InitWithVoiceList(benchmark::State& state) {
 }
 BENCHMARK(BM_InitWithVoiceList)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_SpeakOneWordToFirstBuffer(benchmark::State& state) {
+void BM_SpeakOneWordToFirstBuffer(benchmark::State& state, const char* voice) {
     useFastSink();
     wf::PcmOutput::setFirstBufferObserver(onFirstBuffer);
     kvttsInitA(0);
-    if (!kvttsSetVoiceA("English (America)")) {
-        state.SkipWithError("no English voice");
+    if (!kvttsSetVoiceA(voice)) {
+        state.SkipWithError("voice not installed");
         return;
     }
+    const bool flite = std::string_view(voice).starts_with("cmu_us_");
     std::vector<double> latencies;
     std::vector<double> synthesis;
     for (auto _ : state) {
@@ -97,24 +101,36 @@ void BM_SpeakOneWordToFirstBuffer(benchmark::State& state) {
         state.SetIterationTime(latency / 1000.0);
         latencies.push_back(latency);
 
-        // espeak-ng alone, the same word, on its own thread.
+        // The engine alone, the same word, on its own thread.
         state.PauseTiming();
         kvttsStop();
-        wf::EspeakEngine::Synthesis job;
-        job.voice = "en-us";
-        job.text = "hello";
-        job.sink = [](const short*, int) { return true; };
         const auto synthStart = Clock::now();
-        wf::EspeakEngine::instance().synthesizeNow(std::move(job));
+        if (flite) {
+            wf::FliteEngine::Synthesis job;
+            job.voice = std::string(voice).substr(0, std::string_view(voice).find(' '));
+            job.text = "hello";
+            job.sink = [](const short*, int) { return true; };
+            wf::FliteEngine::instance().synthesizeNow(std::move(job));
+        } else {
+            wf::EspeakEngine::Synthesis job;
+            job.voice = "en-us";
+            job.text = "hello";
+            job.sink = [](const short*, int) { return true; };
+            wf::EspeakEngine::instance().synthesizeNow(std::move(job));
+        }
         synthesis.push_back(milliseconds(Clock::now() - synthStart));
         state.ResumeTiming();
     }
     kvttsUninit(0);
     wf::PcmOutput::setFirstBufferObserver(nullptr);
     state.counters["latency_median_ms"] = median(latencies);
-    state.counters["espeak_synth_median_ms"] = median(synthesis);
+    state.counters["synth_median_ms"] = median(synthesis);
 }
-BENCHMARK(BM_SpeakOneWordToFirstBuffer)
+BENCHMARK_CAPTURE(BM_SpeakOneWordToFirstBuffer, flite_rms, "cmu_us_rms - English (America), male")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_SpeakOneWordToFirstBuffer, espeak_en_us, "English (America)")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <future>
 
 namespace wf {
 
@@ -36,40 +35,6 @@ EspeakEngine& EspeakEngine::instance() {
     return *engine;
 }
 
-void EspeakEngine::post(std::function<void()> job) {
-    std::lock_guard lock(m_mutex);
-    if (!m_thread.joinable()) m_thread = std::thread([this] { loop(); });
-    m_jobs.push_back(std::move(job));
-    m_wake.notify_one();
-}
-
-void EspeakEngine::run(std::function<void()> job) {
-    std::promise<void> finished;
-    std::future<void> done = finished.get_future();
-    post([&] {
-        job();
-        finished.set_value();
-    });
-    done.wait();
-}
-
-void EspeakEngine::loop() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return !m_jobs.empty(); });
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        try {
-            job();
-        } catch (...) {
-            // A failed job must not end the thread every later call waits on.
-        }
-    }
-}
-
 bool EspeakEngine::initialiseOnThread() {
     if (m_triedInit) return m_sampleRate > 0;
     m_triedInit = true;
@@ -94,19 +59,19 @@ bool EspeakEngine::initialiseOnThread() {
 
 bool EspeakEngine::available() {
     bool ok = false;
-    run([&] { ok = initialiseOnThread(); });
+    m_thread.run([&] { ok = initialiseOnThread(); });
     return ok;
 }
 
 int EspeakEngine::sampleRate() {
     int rate = 0;
-    run([&] { rate = initialiseOnThread() ? m_sampleRate : 0; });
+    m_thread.run([&] { rate = initialiseOnThread() ? m_sampleRate : 0; });
     return rate;
 }
 
 std::vector<std::string> EspeakEngine::voices() {
     std::vector<std::string> voices;
-    run([&] {
+    m_thread.run([&] {
         if (initialiseOnThread()) voices = m_voices;
     });
     return voices;
@@ -124,14 +89,14 @@ void EspeakEngine::synthesizeOnThread(Synthesis& synthesis) {
 }
 
 void EspeakEngine::synthesize(Synthesis synthesis, std::function<void()> done) {
-    post([this, synthesis = std::move(synthesis), done = std::move(done)]() mutable {
+    m_thread.post([this, synthesis = std::move(synthesis), done = std::move(done)]() mutable {
         synthesizeOnThread(synthesis);
         if (done) done();
     });
 }
 
 void EspeakEngine::synthesizeNow(Synthesis synthesis) {
-    run([&] { synthesizeOnThread(synthesis); });
+    m_thread.run([&] { synthesizeOnThread(synthesis); });
 }
 
 }  // namespace wf

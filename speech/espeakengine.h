@@ -3,14 +3,12 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "speech/enginethread.h"
 
 namespace wf {
 
@@ -42,16 +40,10 @@ class EspeakEngine {
 
   private:
     EspeakEngine() = default;
-    void post(std::function<void()> job);
-    void run(std::function<void()> job);  // waits for the job
-    void loop();
     bool initialiseOnThread();
     void synthesizeOnThread(Synthesis& synthesis);
 
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::thread m_thread;
+    EngineThread m_thread;
     // Touched only on the engine's thread.
     bool m_triedInit = false;
     int m_sampleRate = 0;

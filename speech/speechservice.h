@@ -1,6 +1,6 @@
 // The system speech service as CSpVoice reaches it: a voice object that speaks asynchronously and
 // reports the end of each text, and the token categories of voices and audio outputs. The real
-// one is EspeakSpeechService; tests give CSpVoice a fake.
+// one is SynthSpeechService; tests give CSpVoice a fake.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "platform/audio/gstreamer.h"
 #include "platform/codec.h"
 #include "speech/ecilibrary.h"
-#include "speech/espeakspeechservice.h"
+#include "speech/synthspeechservice.h"
 #include "speech/ibmchstts.h"
 #include "speech/kvsynthtextcore.h"
 #include "speech/speechsettings.h"
@@ -23,7 +23,7 @@ SpeechCoreEnvironment systemSpeechEnvironment() {
                     [] { return std::make_unique<EciLibrary>(); });
             case kKindSpeechService:
                 return std::make_unique<CSpVoice>(
-                    [] { return std::make_unique<EspeakSpeechService>(); }, userInterfaceLanguage);
+                    [] { return std::make_unique<SynthSpeechService>(); }, userInterfaceLanguage);
             default:
                 return nullptr;
         }
@@ -32,7 +32,7 @@ SpeechCoreEnvironment systemSpeechEnvironment() {
         std::vector<std::u16string> names;
         const std::uint16_t language = userInterfaceLanguage();
         for (const AudioOutputInfo& output : refreshAudioOutputs()) {
-            names.push_back(output.name.empty() ? EspeakSpeechService::defaultOutputName(language)
+            names.push_back(output.name.empty() ? SynthSpeechService::defaultOutputName(language)
                                                 : utf8ToUtf16(output.name));
         }
         return names;

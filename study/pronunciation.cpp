@@ -25,6 +25,11 @@ bool storeRecording(const std::filesystem::path& cache, const std::string& bytes
     return writeFileAtomically(cache, bytes);
 }
 
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
 }  // namespace
 
 int recordingNumber(std::string_view entryName, int position) {
@@ -123,8 +128,13 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
         if (!connected) connected = services.isConnected && services.isConnected();
         return *connected;
     };
-    // A spoken recording stands in only until the real one can be downloaded.
-    if (cached && !(isWebAddress(job.mp3) && isSpokenRecording(job.cache) && online())) {
+    // A spoken recording stands in only until the real one can be downloaded, and is said again
+    // when the voice has changed since.
+    const std::optional<std::string> spokenWith =
+        cached ? spokenRecordingVoice(job.cache) : std::nullopt;
+    const bool otherVoice = spokenWith && services.recorder && !services.recorder->voice().empty() &&
+                            *spokenWith != services.recorder->voice();
+    if (cached && !otherVoice && !(isWebAddress(job.mp3) && spokenWith && online())) {
         if (stop.stop_requested()) return std::nullopt;
         mciPlay(cache, kListeningAlias);
         return cache;
@@ -146,7 +156,8 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
         if (playing) return std::nullopt;
         // Nothing came: the word is said instead, as when there is no network.
     } else if (!job.mp3.empty() && !isWebAddress(job.mp3) &&
-               recordingPresent(storedFilePath(job.mp3))) {
+               recordingPresent(storedFilePath(job.mp3)) &&
+               !(otherVoice && sameFile(job.mp3, job.cache))) {
         // A recording kept elsewhere on this machine plays from there.
         mciPlay(storedFilePath(job.mp3).string(), kListeningAlias);
         return std::nullopt;

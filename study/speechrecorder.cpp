@@ -20,21 +20,28 @@ constexpr const char* kSpokenComment = "wordfern-speech";
 
 }  // namespace
 
-std::string recordingSinkDescription() {
-    return std::string("audioconvert ! audioresample ! taginject tags=\"comment=") +
-           kSpokenComment + "\" ! lamemp3enc ! id3v2mux ! fdsink fd=1 sync=false";
+std::string recordingSinkDescription(std::string_view voice) {
+    // The name goes inside a quoted structure string inside a quoted property value.
+    std::string name;
+    for (char c : voice) {
+        if (c != '"' && c != '\\') name += c;
+    }
+    std::string tags = std::string("comment=") + kSpokenComment;
+    if (!name.empty()) tags += ",artist=\\\"" + name + "\\\"";
+    return "audioconvert ! audioresample ! taginject tags=\"" + tags +
+           "\" ! lamemp3enc ! id3v2mux ! fdsink fd=1 sync=false";
 }
 
-bool isSpokenRecordingBytes(std::string_view bytes) {
-    if (bytes.size() < 10 || bytes.substr(0, 3) != "ID3" || !ensureGstreamer()) return false;
+std::optional<std::string> spokenRecordingVoiceBytes(std::string_view bytes) {
+    if (bytes.size() < 10 || bytes.substr(0, 3) != "ID3" || !ensureGstreamer()) return std::nullopt;
     GstBuffer* header = gst_buffer_new_memdup(bytes.data(), 10);
     const guint tagSize = gst_tag_get_id3v2_tag_size(header);
     gst_buffer_unref(header);
-    if (tagSize == 0 || tagSize > bytes.size()) return false;
+    if (tagSize == 0 || tagSize > bytes.size()) return std::nullopt;
     GstBuffer* tag = gst_buffer_new_memdup(bytes.data(), tagSize);
     GstTagList* tags = gst_tag_list_from_id3v2_tag(tag);
     gst_buffer_unref(tag);
-    if (!tags) return false;
+    if (!tags) return std::nullopt;
     bool spoken = false;
     const guint comments = gst_tag_list_get_tag_size(tags, GST_TAG_COMMENT);
     for (guint i = 0; i < comments && !spoken; ++i) {
@@ -43,29 +50,44 @@ bool isSpokenRecordingBytes(std::string_view bytes) {
             spoken = std::string_view(comment) == kSpokenComment;
         }
     }
+    std::optional<std::string> voice;
+    if (spoken) {
+        const gchar* artist = nullptr;
+        voice = gst_tag_list_peek_string_index(tags, GST_TAG_ARTIST, 0, &artist) && artist
+                    ? std::string(artist)
+                    : std::string();
+    }
     gst_tag_list_unref(tags);
-    return spoken;
+    return voice;
 }
 
-bool isSpokenRecording(const std::filesystem::path& path) {
+bool isSpokenRecordingBytes(std::string_view bytes) {
+    return spokenRecordingVoiceBytes(bytes).has_value();
+}
+
+std::optional<std::string> spokenRecordingVoice(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return std::nullopt;
     // The tag of a spoken recording is small; its header says how long it is.
     std::string head(4096, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
-    return isSpokenRecordingBytes(head);
+    return spokenRecordingVoiceBytes(head);
+}
+
+bool isSpokenRecording(const std::filesystem::path& path) {
+    return spokenRecordingVoice(path).has_value();
 }
 
 bool renderSpeechToStandardOutput(KvttsLibrary& library, const RecordingRequest& request) {
-    // Read by the library's audio output for every stream it starts.
-    setenv("WORDFERN_AUDIO_SINK", recordingSinkDescription().c_str(), 1);
     if (request.text.empty() || !library.init()) return false;
     const std::vector<std::string> voices = library.voices();
     std::string voice = request.profile.voice;
     if (std::find(voices.begin(), voices.end(), voice) == voices.end()) {
         voice = bestVoiceFor(Language::English, voices).value_or(voice);
     }
+    // Read by the library's audio output for every stream it starts.
+    setenv("WORDFERN_AUDIO_SINK", recordingSinkDescription(voice).c_str(), 1);
     library.setVoice(voice);
     library.setSpeed(request.profile.speed);
     library.setVolume(request.profile.volume);
@@ -85,6 +107,10 @@ std::optional<std::filesystem::path> HelperSpeechRecorder::defaultHelper() {
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
     }
     return std::nullopt;
+}
+
+std::string HelperSpeechRecorder::voice() {
+    return m_profile ? m_profile().voice : defaultVoiceProfile(Language::English).voice;
 }
 
 HelperSpeechRecorder::HelperSpeechRecorder(std::filesystem::path helper,

@@ -24,16 +24,22 @@ class SpeechRecorder {
     // The MP3 bytes of text said in English; nothing when they cannot be made or a stop was
     // requested.
     virtual std::optional<std::string> record(const std::string& text, std::stop_token stop) = 0;
+    // The voice a recording made now would be said with; empty when unknown.
+    virtual std::string voice() { return {}; }
 };
 
 // The GStreamer sink under which the library's audio becomes a tagged MP3 stream on standard
-// output.
-std::string recordingSinkDescription();
+// output; the tag names the voice.
+std::string recordingSinkDescription(std::string_view voice = {});
 
 // True for MP3 bytes or a file made by a SpeechRecorder (its tag says so): a downloaded
 // recording replaces it when one can be had.
 bool isSpokenRecordingBytes(std::string_view bytes);
 bool isSpokenRecording(const std::filesystem::path& path);
+// The voice a spoken recording was said with (empty for one made before recordings named it);
+// nothing for any other recording.
+std::optional<std::string> spokenRecordingVoiceBytes(std::string_view bytes);
+std::optional<std::string> spokenRecordingVoice(const std::filesystem::path& path);
 
 // What the helper process is asked to say, and with which English profile.
 struct RecordingRequest {
@@ -53,6 +59,7 @@ class HelperSpeechRecorder : public SpeechRecorder {
 
     HelperSpeechRecorder(std::filesystem::path helper, std::function<VoiceProfile()> profile);
     std::optional<std::string> record(const std::string& text, std::stop_token stop) override;
+    std::string voice() override;
 
     static constexpr std::chrono::seconds kTimeout{20};
 

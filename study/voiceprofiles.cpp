@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "home/settings.h"
+#include "online/dictionaryfile.h"
+#include "online/pinyinreading.h"
 
 namespace wf {
 namespace {
@@ -25,7 +27,7 @@ bool containsAny(const std::string& text, std::initializer_list<std::string_view
 
 VoiceProfile defaultVoiceProfile(Language language) {
     if (language == Language::Chinese) return {"IBM Female Voice SC", 100, 66, 100};
-    return {"Microsoft Anna - English (United States)", 50, 50, 100};
+    return {std::string(kDefaultEnglishVoice), 50, 50, 100};
 }
 
 std::string_view voiceSection(Language language) {
@@ -48,6 +50,9 @@ std::optional<std::string> bestVoiceFor(Language language, const std::vector<std
         if (auto voice = first({"mandarin", "普通话"})) return voice;
         return first({"chinese", "汉语", "中文", "国语"});
     }
+    // flite's voices are understood best; their names are the same in every language.
+    if (auto voice = first({"cmu_us_rms"})) return voice;
+    if (auto voice = first({"cmu_us_slt"})) return voice;
     if (auto voice = first({"america", "united states", "美国", "美式"})) return voice;
     return first({"english", "英语", "英文"});
 }
@@ -117,7 +122,24 @@ bool VoiceProfiles::speakText(Language language, const std::string& text) {
         m_speech.stop();
         applyLocked(language);
     }
-    return m_speech.speak(text);
+    return m_speech.speak(spokenFormLocked(language, text));
+}
+
+bool readsTonedPinyin(std::string_view voice) {
+    return voice == "Chinese (Mandarin)" || voice == "汉语（普通话）";
+}
+
+void VoiceProfiles::setChineseReading(std::function<std::string(const std::string&)> reading) {
+    std::lock_guard lock(m_mutex);
+    m_chineseReading = std::move(reading);
+}
+
+std::string VoiceProfiles::spokenFormLocked(Language language, const std::string& text) const {
+    if (language != Language::Chinese || !readsTonedPinyin(effectiveVoiceLocked(language))) {
+        return text;
+    }
+    if (m_chineseReading) return m_chineseReading(text);
+    return pinyinReading(text, DictionaryFile::shared().get());
 }
 
 VoiceProfile VoiceProfiles::profile(Language language) const {
@@ -157,7 +179,7 @@ void VoiceProfiles::applyLocked(Language language) {
 
 void VoiceProfiles::changedLocked(Language language) {
     applyLocked(language);
-    m_speech.speak(std::string(sampleSentence(language)));
+    m_speech.speak(spokenFormLocked(language, std::string(sampleSentence(language))));
 }
 
 void VoiceProfiles::setVoice(Language language, std::string voice) {

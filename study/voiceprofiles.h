@@ -3,6 +3,7 @@
 // run of the program; the window thread and the pronunciation worker speak through it.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,14 +24,22 @@ struct VoiceProfile {
     bool operator==(const VoiceProfile&) const = default;
 };
 
+// The English profile's voice where sc.ini names none: flite's male American voice as the speech
+// library lists it in an English locale (in others the best English voice stands in for it).
+inline constexpr std::string_view kDefaultEnglishVoice = "cmu_us_rms - English (America), male";
 VoiceProfile defaultVoiceProfile(Language language);
 // "中文引擎" or "英文引擎".
 std::string_view voiceSection(Language language);
 // What the voice window says after each change.
 std::string_view sampleSentence(Language language);
-// The installed voice that speaks the language best: Mandarin for Chinese, American English for
-// English, else any voice of the language; nothing when none is installed.
+// The installed voice that speaks the language best: Mandarin for Chinese; for English flite's
+// rms, then its slt, then American English; else any voice of the language; nothing when none is
+// installed.
 std::optional<std::string> bestVoiceFor(Language language, const std::vector<std::string>& voices);
+
+// True for the voice that reads Chinese best from toned pinyin (espeak-ng's Mandarin): what it is
+// given in Chinese is turned into pinyin with the readings of the offline dictionary first.
+bool readsTonedPinyin(std::string_view voice);
 
 class VoiceProfiles {
   public:
@@ -61,6 +70,9 @@ class VoiceProfiles {
     // installed voice of the language, else its own (the library decides).
     std::string effectiveVoice(Language language) const;
 
+    // How Chinese text becomes toned pinyin for such a voice; by default with data/dictionary.dat.
+    void setChineseReading(std::function<std::string(const std::string&)> reading);
+
     // Voice window edits: the profile changes, is applied at once and says the sample sentence.
     void setVoice(Language language, std::string voice);
     void setSpeed(Language language, int speed);
@@ -74,6 +86,7 @@ class VoiceProfiles {
     std::string effectiveVoiceLocked(Language language) const;
     void applyLocked(Language language);
     void changedLocked(Language language);
+    std::string spokenFormLocked(Language language, const std::string& text) const;
 
     SpeechApi& m_speech;
     mutable std::mutex m_mutex;
@@ -82,6 +95,7 @@ class VoiceProfiles {
     // Which profile the library holds; nothing after a start, when it holds its own defaults.
     std::optional<Language> m_applied;
     int m_users = 0;
+    std::function<std::string(const std::string&)> m_chineseReading;
 };
 
 }  // namespace wf

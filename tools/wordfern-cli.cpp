@@ -111,8 +111,9 @@ constexpr const char* kRecordHelp =
     "\n"
     "Says TEXT through the speech library (libkvtts.so) and writes the audio to standard output\n"
     "as MP3, the way Wordfern records a word that has no recording. NAME is a voice the library\n"
-    "lists; without it, or when it is not installed, the American English voice speaks. N is\n"
-    "1..100 (defaults 50, 50, 100). Exits with 1 when nothing could be said.\n";
+    "lists; without it, or when it is not installed, flite's cmu_us_rms speaks (else the best\n"
+    "English voice installed). N is 1..100 (defaults 50, 50, 100). The MP3's tag names the voice.\n"
+    "Exits with 1 when nothing could be said.\n";
 
 constexpr const char* kMemoryHelp =
     "Usage: wordfern-cli memory [--home DIR] [--at YYYY-MM-DD[THH:MM]] USER\n"

@@ -23,7 +23,12 @@ std::unique_ptr<LearnServices> LearnServices::program() {
     if (auto helper = HelperSpeechRecorder::defaultHelper()) {
         VoiceProfiles* voices = services->voices.get();
         services->recorder = std::make_unique<HelperSpeechRecorder>(
-            *helper, [voices] { return voices->profile(Language::English); });
+            *helper, [voices] {
+                // The voice the program speaks with, so that recordings name the one it uses.
+                VoiceProfile profile = voices->profile(Language::English);
+                profile.voice = voices->effectiveVoice(Language::English);
+                return profile;
+            });
     }
     services->lookups = programSentenceLookups();
     services->isConnected = [] { return IsConnected(); };

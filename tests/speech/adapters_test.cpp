@@ -7,7 +7,9 @@
 #include "platform/codec.h"
 #include "speech/chinesettsapi.h"
 #include "speech/eciapi.h"
-#include "speech/espeakspeechservice.h"
+#include "speech/espeakengine.h"
+#include "speech/fliteengine.h"
+#include "speech/synthspeechservice.h"
 #include "speech/ibmchstts.h"
 #include "speech/kvsynthtextcore.h"
 #include "speech/speechservice.h"
@@ -155,9 +157,9 @@ TEST_F(SpVoiceTest, TextThatIsNotMarkupIsSpokenAsWritten) {
         ASSERT_EQ(record.spoken.size(), 1u);
         EXPECT_EQ(record.spoken[0].first, u"<pitch middle=\"0\" />" + c.sent)
             << utf16ToUtf8(c.text);
-        EXPECT_EQ(EspeakSpeechService::readMarkup(record.spoken[0].first, 0).text, c.heard);
+        EXPECT_EQ(SynthSpeechService::readMarkup(record.spoken[0].first, 0).text, c.heard);
     }
-    EXPECT_EQ(EspeakSpeechService::readMarkup(u"<pitch middle=\"5\">up</pitch>", 0).pitch, 5);
+    EXPECT_EQ(SynthSpeechService::readMarkup(u"<pitch middle=\"5\">up</pitch>", 0).pitch, 5);
 }
 
 TEST_F(SpVoiceTest, SetDeviceCountsFromTheTokenAfterTheDefault) {
@@ -216,12 +218,86 @@ TEST_F(SpVoiceTest, EndOfStreamIsReportedOnlyWhileSpeaking) {
     EXPECT_EQ(voice.SetDevice(0), kVoiceFailed);
 }
 
-TEST(EspeakSpeechService, RateStepsAroundTheNormalSpeed) {
-    EXPECT_EQ(EspeakSpeechService::wordsPerMinute(0), 175);
-    EXPECT_EQ(EspeakSpeechService::wordsPerMinute(10), 450);
-    EXPECT_EQ(EspeakSpeechService::wordsPerMinute(-10), 80);
-    EXPECT_LT(EspeakSpeechService::wordsPerMinute(-1), 175);
-    EXPECT_GT(EspeakSpeechService::wordsPerMinute(1), 175);
+TEST(SynthSpeechService, RateStepsAroundTheNormalSpeed) {
+    EXPECT_EQ(SynthSpeechService::wordsPerMinute(0), 175);
+    EXPECT_EQ(SynthSpeechService::wordsPerMinute(10), 450);
+    EXPECT_EQ(SynthSpeechService::wordsPerMinute(-10), 80);
+    EXPECT_LT(SynthSpeechService::wordsPerMinute(-1), 175);
+    EXPECT_GT(SynthSpeechService::wordsPerMinute(1), 175);
+    // The Mandarin voice is at its natural pace at the top of the scale, its profile's default.
+    EXPECT_EQ(SynthSpeechService::wordsPerMinute(10, 10, 150), 150);
+    EXPECT_EQ(SynthSpeechService::wordsPerMinute(0, 10, 150), 80);
+}
+
+TEST(SynthSpeechService, TheMandarinVoiceSaysTheSampleSentenceAtANaturalPaceByDefault) {
+    // The Chinese profile's default speed 100 is rate 10 on the service's scale.
+    const auto seconds = [](int rate) {
+        std::size_t samples = 0;
+        EspeakEngine::Synthesis job;
+        job.voice = "cmn-latn-pinyin";
+        job.text = "bu4 ji1 kui3 bu4 wu2 yi3 zhi4 qian1 li3";
+        job.wordsPerMinute = SynthSpeechService::wordsPerMinute(rate, 10, 150);
+        job.sink = [&](const short*, int count) {
+            samples += static_cast<std::size_t>(count);
+            return true;
+        };
+        EspeakEngine::instance().synthesizeNow(std::move(job));
+        return double(samples) / EspeakEngine::instance().sampleRate();
+    };
+    const double natural = seconds(10);
+    EXPECT_GT(natural, 2.0);
+    EXPECT_LT(natural, 4.0);
+    EXPECT_GT(seconds(0), natural * 1.5) << "lower speeds are slower";
+}
+
+TEST(FliteEngine, ScalesMeetTheVoicesOwnPaceAndPitchInTheMiddle) {
+    EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(0), 1.0);
+    EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(10), 0.5);
+    EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(-10), 2.0);
+    EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(-40), 2.0);
+    EXPECT_DOUBLE_EQ(FliteEngine::pitchFactor(0), 1.0);
+    EXPECT_GT(FliteEngine::pitchFactor(1), 1.0);
+    EXPECT_LT(FliteEngine::pitchFactor(-10), FliteEngine::pitchFactor(-9));
+}
+
+struct Rendered {
+    std::size_t samples = 0;
+    long peak = 0;
+};
+
+Rendered renderFlite(const std::string& voice, const std::string& text, double stretch,
+                     double gain = 1.0, std::size_t stopAfter = 0) {
+    Rendered out;
+    FliteEngine::Synthesis job;
+    job.voice = voice;
+    job.text = text;
+    job.durationStretch = stretch;
+    job.gain = gain;
+    job.sink = [&](const short* samples, int count) {
+        out.samples += static_cast<std::size_t>(count);
+        for (int i = 0; i < count; ++i) out.peak = std::max(out.peak, std::labs(samples[i]));
+        return stopAfter == 0 || out.samples < stopAfter;
+    };
+    FliteEngine::instance().synthesizeNow(std::move(job));
+    return out;
+}
+
+TEST(FliteEngine, SaysTextsWithEveryVoiceAtTheAskedPaceAndVolume) {
+    for (const std::string& voice : FliteEngine::voices()) {
+        const Rendered normal = renderFlite(voice, "Rome was not built in one day.", 1.0);
+        const double seconds = double(normal.samples) / FliteEngine::kSampleRate;
+        EXPECT_GT(seconds, 1.3) << voice;
+        EXPECT_LT(seconds, 3.5) << voice;
+        EXPECT_GT(normal.peak, 3000) << voice;
+        const Rendered slow = renderFlite(voice, "Rome was not built in one day.", 2.0);
+        EXPECT_NEAR(double(slow.samples) / normal.samples, 2.0, 0.3) << voice;
+        EXPECT_EQ(renderFlite(voice, "Rome was not built in one day.", 1.0, 0.0).peak, 0) << voice;
+    }
+    EXPECT_EQ(renderFlite("cmu_us_kal", "hello", 1.0).samples, 0u);  // not linked in
+    EXPECT_EQ(renderFlite("cmu_us_rms", "", 1.0).samples, 0u);
+    // A sink that refuses more stops the text.
+    EXPECT_LT(renderFlite("cmu_us_rms", "Rome was not built in one day.", 1.0, 1.0, 100).samples,
+              4000u);
 }
 
 // ---- the ECI engine ---------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 /* Binds the 31 exports of libkvtts.so by name, as a C program that knows only kvtts.h.
  *   kvtts_c_test interface LIB   the exported interface, with the fake ECI engine on the path
- *   kvtts_c_test speech LIB      real speech through espeak-ng into the configured sink
+ *   kvtts_c_test speech LIB      real speech through flite and espeak-ng into the configured sink
  *   kvtts_c_test reentry LIB     completion callbacks that call the exports back */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -328,8 +328,14 @@ static int hasVoice(const char* wanted) {
     return 0;
 }
 
+#define RMS "cmu_us_rms - English (America), male"
+#define SLT "cmu_us_slt - English (America), female"
+
 static int runSpeech(void) {
     CHECK(kv.InitA(0) == 1);
+    /* flite's male voice is the one a new library speaks with. */
+    CHECK(kv.GetVoiceA() && strcmp(kv.GetVoiceA(), RMS) == 0);
+    CHECK(hasVoice(SLT) && hasVoice("cmu_us_awb - English (Scotland), male"));
     CHECK(hasVoice("English (America)"));
     CHECK(hasVoice("English (Great Britain)"));
     CHECK(hasVoice("Chinese (Mandarin)"));
@@ -351,14 +357,34 @@ static int runSpeech(void) {
     CHECK(kv.Speak2A("\xC4\xE3\xBA\xC3") == 1);
     CHECK(waitNotified(3, 30000));
 
-    /* While paused the text cannot end; after resuming it does. */
-    CHECK(kv.SetVoiceA("English (Great Britain)") == 1);
-    CHECK(kv.SpeakA("Pausing in the middle of a sentence.") == 1);
-    CHECK(kv.Pause() == 1);
-    sleepMs(1500);
-    CHECK(atomic_load(&g_notified) == 3);
-    CHECK(kv.Resume() == 1);
-    CHECK(waitNotified(4, 30000));
+    /* While paused the text cannot end; after resuming it does, on either engine. */
+    static const char* const paused[] = {"English (Great Britain)", RMS};
+    for (int i = 0; i < 2; ++i) {
+        CHECK(kv.SetVoiceA(paused[i]) == 1);
+        CHECK(kv.SpeakA("Pausing in the middle of a sentence.") == 1);
+        CHECK(kv.Pause() == 1);
+        sleepMs(1500);
+        CHECK(atomic_load(&g_notified) == 3 + i);
+        CHECK(kv.Resume() == 1);
+        CHECK(waitNotified(4 + i, 30000));
+    }
+
+    /* The flite voices take every parameter, play through every device, and report each text
+     * once; a stop drops the report of what it stopped. */
+    CHECK(kv.SetVoiceA(SLT) == 1);
+    CHECK(kv.SetSpeed(80) == 1 && kv.GetSpeed() == 80);
+    CHECK(kv.SetPitch(30) == 1 && kv.GetPitch() == 30);
+    CHECK(kv.SetVolume(60) == 1 && kv.GetVolume() == 60);
+    for (int device = 0; device < kv.GetDeviceCount(); ++device) CHECK(kv.SetDevice(device) == 0);
+    CHECK(kv.SetDevice(kv.GetDeviceCount() + 5) == 1);
+    CHECK(kv.SetDevice(0) == 0);
+    CHECK(kv.Speak2A("one") == 1 && kv.Speak2A("two") == 1);
+    CHECK(waitNotified(7, 30000));
+    CHECK(kv.SpeakA("A sentence that is stopped before its end.") == 1);
+    sleepMs(50);
+    CHECK(kv.Stop() == 1);
+    sleepMs(1000);
+    CHECK(atomic_load(&g_notified) == 7);
     kv.Uninit(0);
     return 0;
 }
@@ -442,7 +468,8 @@ static int runReentry(const char* settingsFile) {
         {"speaks again", speakAgain, 3, 1},        {"queues again", queueAgain, 3, 1},
         {"calls every export", everyExport, 1, 0},
     };
-    static const char* const voices[][2] = {{"English (America)", "English (Great Britain)"},
+    static const char* const voices[][2] = {{RMS, SLT},
+                                            {"English (America)", "English (Great Britain)"},
                                             {"Fake Voice 1", "Fake Voice 2"}};
     for (size_t v = 0; v < sizeof voices / sizeof voices[0]; ++v) {
         g_voice = voices[v][0];

@@ -16,7 +16,7 @@
 #include "platform/audio/gstreamer.h"
 #include "platform/audio/pcmoutput.h"
 #include "platform/codec.h"
-#include "speech/espeakspeechservice.h"
+#include "speech/synthspeechservice.h"
 #include "speech/kvsynthtextcore.h"
 #include "speech/speechsettings.h"
 
@@ -222,7 +222,7 @@ TEST_F(AudioOutputsTest, SpeechDevicesCountFromTheDefaultOutput) {
     ASSERT_EQ(core.GetDeviceCount(), 4);
     ASSERT_EQ(core.GetDeviceName(0, name, 64, &length), 1);
     EXPECT_EQ(std::u16string(name),
-              EspeakSpeechService::defaultOutputName(userInterfaceLanguage()));
+              SynthSpeechService::defaultOutputName(userInterfaceLanguage()));
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ std::filesystem::path shippedWord(int code) {
 }
 
 // A recording the way the speech library's helper tags it.
-std::string spokenMp3(const std::filesystem::path& path) {
-    std::string sink = recordingSinkDescription();
+std::string spokenMp3(const std::filesystem::path& path, std::string_view voice = {}) {
+    std::string sink = recordingSinkDescription(voice);
     const std::string fd = "fdsink fd=1 sync=false";
     sink.replace(sink.find(fd), fd.size(), "filesink location=\"" + path.string() + "\"");
     test::runPipeline("audiotestsrc num-buffers=20 samplesperbuffer=1102 ! "
@@ -61,7 +61,9 @@ class FakeRecorder : public SpeechRecorder {
         std::lock_guard lock(m_mutex);
         return recorded;
     }
+    std::string voice() override { return voiceName; }
     Strings recorded;
+    std::string voiceName;
 
   private:
     std::mutex m_mutex;
@@ -163,6 +165,43 @@ TEST_F(Pronunciation, ASpokenRecordingGivesWayToADownloadOnceOnline) {
               m_cache.string());
     EXPECT_EQ(test::readBytes(m_cache), spokenBytes);
     EXPECT_TRUE(spoken.empty());
+}
+
+TEST_F(Pronunciation, ARecordingSaidWithAnotherVoiceIsSaidAgainWithTheCurrentOne) {
+    m_recorder.voiceName = "cmu_us_rms - 英语（美国）男声";
+    const std::string current = spokenMp3(m_cache, m_recorder.voiceName);
+    EXPECT_EQ(spokenRecordingVoice(m_cache), m_recorder.voiceName);
+    EXPECT_EQ(spokenRecordingVoiceBytes(m_recording), std::nullopt) << "a downloaded one";
+    const std::string address = m_server.url("/r/apple.mp3");
+    const std::string fresh(2048, 'm');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string mp3;  // the word's mp3 as the study file has it
+        bool saidAgain;
+    } cases[] = {
+        {"another voice", spokenMp3(m_cache, "English (America)"), "", true},
+        {"another voice, the mp3 naming the cache", spokenMp3(m_cache, "English (America)"),
+         m_cache.string(), true},
+        {"no voice named (an older recording)", spokenMp3(m_cache), address, true},
+        {"the current voice", current, m_cache.string(), false},
+        {"a downloaded recording", m_recording, address, false},
+    };
+    for (const Case& c : cases) {
+        test::writeBytes(m_cache, c.bytes);
+        m_recorder.recorded.clear();
+        spoken.clear();
+        EXPECT_EQ(pronounceWord({m_cache, c.mp3, "apple"}, services(false), {}), m_cache.string())
+            << c.what;
+        EXPECT_EQ(m_recorder.recorded, c.saidAgain ? Strings{"apple"} : Strings{}) << c.what;
+        EXPECT_EQ(test::readBytes(m_cache), c.saidAgain ? fresh : c.bytes) << c.what;
+    }
+    // A recorder that cannot say which voice it uses keeps what there is.
+    m_recorder.voiceName.clear();
+    m_recorder.recorded.clear();
+    test::writeBytes(m_cache, spokenMp3(m_cache, "English (America)"));
+    pronounceWord({m_cache, "", "apple"}, services(false), {});
+    EXPECT_TRUE(m_recorder.recorded.empty());
 }
 
 TEST_F(Pronunciation, AStoppedRecordingLeavesNoCacheFile) {
@@ -319,6 +358,8 @@ TEST(Recordings, TheHelperRecordsAWordWithTheSpeechLibrary) {
     ASSERT_TRUE(mp3);
     EXPECT_GE(mp3->size(), 1024u);
     EXPECT_TRUE(isSpokenRecordingBytes(*mp3));
+    EXPECT_EQ(spokenRecordingVoiceBytes(*mp3), std::string(kDefaultEnglishVoice));
+    EXPECT_EQ(recorder.voice(), kDefaultEnglishVoice);
     test::writeBytes(folder / "hello.mp3", *mp3);
     setenv("WORDFERN_AUDIO_SINK", "fakesink sync=false", 1);
     MediaPlayer player;

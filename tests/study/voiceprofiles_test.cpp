@@ -24,7 +24,7 @@ TEST_F(Voices, DefaultsApplyTheBestInstalledVoiceOfEachLanguage) {
     EXPECT_EQ(voices.profile(Language::Chinese),
               (VoiceProfile{"IBM Female Voice SC", 100, 66, 100}));
     EXPECT_EQ(voices.profile(Language::English),
-              (VoiceProfile{"Microsoft Anna - English (United States)", 50, 50, 100}));
+              (VoiceProfile{"cmu_us_rms - English (America), male", 50, 50, 100}));
     // Neither default is installed here: Mandarin and American English stand in, while the
     // profiles keep their names.
     EXPECT_EQ(m_speech.calls(), (Calls{"voice:Chinese (Mandarin)", "speed:100", "volume:100",
@@ -32,6 +32,28 @@ TEST_F(Voices, DefaultsApplyTheBestInstalledVoiceOfEachLanguage) {
                                        "volume:100", "pitch:50"}));
     EXPECT_EQ(voices.currentLanguage(), Language::English);
     EXPECT_EQ(voices.effectiveVoice(Language::Chinese), "Chinese (Mandarin)");
+}
+
+TEST_F(Voices, TheEnglishDefaultIsFlitesMaleVoiceWhereverTheLibraryListsIt) {
+    const std::vector<std::string> english = {
+        "cmu_us_rms - English (America), male", "cmu_us_slt - English (America), female",
+        "English (America)", "Chinese (Mandarin)"};
+    const std::vector<std::string> chinese = {"English (America)", "cmu_us_slt - 英语（美国）女声",
+                                              "cmu_us_rms - 英语（美国）男声"};
+    for (const auto& listed : {english, chinese}) {
+        test::FakeSpeech speech(listed);
+        VoiceProfiles voices(speech);
+        voices.openSpeech();
+        voices.load();
+        EXPECT_EQ(speech.calls("voice:").back(), "voice:" + listed[listed.size() == 3 ? 2 : 0]);
+    }
+    // A profile that names a voice not installed here (the old default) gets it too.
+    writeSetting("英文引擎", "角色", "Microsoft Anna - English (United States)");
+    test::FakeSpeech speech(english);
+    VoiceProfiles voices(speech);
+    voices.openSpeech();
+    voices.load();
+    EXPECT_EQ(voices.effectiveVoice(Language::English), english[0]);
 }
 
 TEST_F(Voices, AnInstalledVoiceIsUsedByItsOwnName) {
@@ -57,6 +79,35 @@ TEST_F(Voices, SpeakingTheSameLanguageTwiceAppliesItsProfileOnce) {
               (Calls{"stop", "voice:Chinese (Mandarin)", "speed:100", "volume:100", "pitch:66",
                      "speak:苹果", "speak:梨", "stop", "voice:English (America)", "speed:50",
                      "volume:100", "pitch:50", "speak:apple", "speak:pear"}));
+}
+
+TEST_F(Voices, TheMandarinVoiceIsGivenChineseAsTonedPinyin) {
+    struct Case {
+        std::vector<std::string> installed;
+        bool pinyin;
+    } cases[] = {
+        {{"English (America)", "Chinese (Mandarin)"}, true},
+        {{"英语（美国）", "汉语（普通话）"}, true},
+        // A voice that reads characters itself gets them as they are.
+        {{"English (America)", "IBM Female Voice SC", "Chinese (Mandarin)"}, false},
+    };
+    for (const Case& c : cases) {
+        test::FakeSpeech speech(c.installed);
+        VoiceProfiles voices(speech);
+        voices.setChineseReading([](const std::string& text) { return "pinyin of " + text; });
+        voices.openSpeech();
+        voices.load();
+        voices.speakText(Language::Chinese, "银行");
+        voices.speakText(Language::English, "bank");
+        voices.setSpeed(Language::Chinese, 90);
+        const std::string chinese = c.pinyin ? "pinyin of " : "";
+        EXPECT_EQ(speech.calls("speak:"),
+                  (Calls{"speak:" + chinese + "银行", "speak:bank",
+                         "speak:" + chinese + "不积跬步无以至千里"}))
+            << c.installed.back();
+    }
+    EXPECT_TRUE(readsTonedPinyin("Chinese (Mandarin)"));
+    EXPECT_FALSE(readsTonedPinyin("Chinese (Cantonese)"));
 }
 
 TEST_F(Voices, SavingAChangedEnglishPitchIsReadBackAtTheNextStart) {
@@ -96,7 +147,7 @@ TEST_F(Voices, ALibraryWithoutVoicesGetsTheStoredNames) {
     voices.openSpeech();
     voices.load();
     EXPECT_EQ(silent.calls("voice:"),
-              (Calls{"voice:IBM Female Voice SC", "voice:Microsoft Anna - English (United States)"}));
+              (Calls{"voice:IBM Female Voice SC", "voice:cmu_us_rms - English (America), male"}));
 }
 
 TEST_F(Voices, TheLibraryEndsWithTheLastWindowThatSpeaks) {
@@ -123,6 +174,10 @@ TEST(BestVoice, MandarinForChineseAndAmericanForEnglish) {
     EXPECT_EQ(bestVoiceFor(Language::English, britishOnly), "English (Great Britain)");
     EXPECT_EQ(bestVoiceFor(Language::Chinese, britishOnly), "Chinese (Cantonese)");
     EXPECT_EQ(bestVoiceFor(Language::Chinese, {"English (America)"}), std::nullopt);
+    const std::vector<std::string> flite = {"English (America)", "cmu_us_awb - English (Scotland), male",
+                                            "cmu_us_slt - English (America), female"};
+    EXPECT_EQ(bestVoiceFor(Language::English, flite), flite[2]) << "slt when rms is missing";
+    EXPECT_EQ(bestVoiceFor(Language::Chinese, flite), std::nullopt);
 }
 
 }  // namespace

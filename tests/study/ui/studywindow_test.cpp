@@ -300,7 +300,8 @@ class StudyWindowTest : public QObject {
         m_speech->clear();
         QTest::keyClick(list(), Qt::Key_F9);
         QTest::keyClick(list(), Qt::Key_F10);
-        QCOMPARE(m_speech->calls("speak:"), (Strings{"speak:apple", "speak:苹果"}));
+        // The Mandarin voice is given the meaning as toned pinyin.
+        QCOMPARE(m_speech->calls("speak:"), (Strings{"speak:apple", "speak:ping2 guo3"}));
         QCOMPARE(m_speech->calls("voice:"), (Strings{"voice:Chinese (Mandarin)"}));
         QTest::keyClick(list(), Qt::Key_F11);
         QTRY_COMPARE(m_window->speller().filesPlayed(), 7);  // 0 a p p 0 l e

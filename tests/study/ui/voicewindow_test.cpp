@@ -79,7 +79,7 @@ class VoiceWindowTest : public QObject {
         control<QRadioButton>(window, "单选框_英文")->click();
         QCOMPARE(window->editedLanguage(), Language::English);
         QCOMPARE(control<QComboBox>(window, "组合框_角色")->placeholderText(),
-                 QString("Microsoft Anna - English (United States)"));
+                 QString("cmu_us_rms - English (America), male"));
         speech.clear();
         choose(control<QComboBox>(window, "组合框_音高"), "80");
         QCOMPARE(speech.calls("pitch:"), std::vector<std::string>{"pitch:80"});

@@ -1,5 +1,6 @@
-// The system speech service on Linux: espeak-ng voices for English and Mandarin, played through
-// the project's audio output. The end of a text is reported once its audio has been heard.
+// The system speech service on Linux: flite's English voices, and espeak-ng's for English and
+// Mandarin, played through the project's audio output. The end of a text is reported once its
+// audio has been heard.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 
 namespace wf {
 
-class EspeakSpeechService : public SpeechService {
+class SynthSpeechService : public SpeechService {
   public:
-    EspeakSpeechService();
-    ~EspeakSpeechService() override;
+    SynthSpeechService();
+    ~SynthSpeechService() override;
 
     bool createVoice() override;
     void releaseVoice() override;
@@ -39,16 +40,23 @@ class EspeakSpeechService : public SpeechService {
     // Markup as the service reads it: pitch elements set the pitch, other elements are skipped,
     // their text is spoken; text that is not markup is spoken as it stands.
     static Utterance readMarkup(std::u16string_view markup, int pitch);
-    // Speaking rate -10..10 as espeak-ng words per minute (each step about 11.6 % faster).
-    static int wordsPerMinute(int rate);
+    // Speaking rate -10..10 as espeak-ng words per minute (each step about 11.6 % faster), the
+    // voice speaking naturalPace words per minute at naturalRate.
+    static int wordsPerMinute(int rate, int naturalRate = 0, int naturalPace = 175);
     // The system's default output where the system gives it no name, in the interface language.
     static std::u16string defaultOutputName(std::uint16_t language);
 
   private:
+    enum class Engine { Flite, Espeak };
     struct Voice {
+        Engine engine;
         std::string identifier;
         std::u16string english;
         std::u16string chinese;
+        // The rate at which the voice speaks at its natural pace: the Chinese profile's default
+        // speed is the top of the scale, the English one's the middle.
+        int naturalRate = 0;
+        int naturalPace = 175;  // espeak-ng words per minute
     };
     static const std::vector<Voice>& installedVoices();
 

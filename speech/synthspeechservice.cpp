@@ -1,9 +1,10 @@
-#include "speech/espeakspeechservice.h"
+#include "speech/synthspeechservice.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <pugixml.hpp>
 
@@ -11,6 +12,7 @@
 #include "platform/audio/pcmoutput.h"
 #include "platform/codec.h"
 #include "speech/espeakengine.h"
+#include "speech/fliteengine.h"
 #include "speech/ikvspeechvoice.h"
 #include "speech/speechsettings.h"
 
@@ -41,7 +43,7 @@ void collectText(const pugi::xml_node& node, std::string& text, int& pitch) {
 
 }  // namespace
 
-struct EspeakSpeechService::State : std::enable_shared_from_this<State> {
+struct SynthSpeechService::State : std::enable_shared_from_this<State> {
     std::recursive_mutex delivery;  // held while an event is delivered; taken before mutex
     std::mutex mutex;
     bool created = false;
@@ -54,32 +56,45 @@ struct EspeakSpeechService::State : std::enable_shared_from_this<State> {
     bool inFlight = false;
     std::uint64_t stream = 0;
     std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    // One output per sample rate (flite's voices and espeak-ng's differ); pcm plays the stream.
+    std::map<int, std::shared_ptr<PcmOutput>> outputs;
     std::shared_ptr<PcmOutput> pcm;
+
+    std::shared_ptr<PcmOutput> outputFor(int sampleRate);
 
     void purge();
     // Starts the next pending text when nothing is playing; mutex held.
     int startNextLocked();
-    void streamFinished(std::uint64_t finished);
+    void streamFinished(const PcmOutput* from, std::uint64_t finished);
 };
 
-EspeakSpeechService::EspeakSpeechService() : m_state(std::make_shared<State>()) {}
+SynthSpeechService::SynthSpeechService() : m_state(std::make_shared<State>()) {}
 
-EspeakSpeechService::~EspeakSpeechService() {
+SynthSpeechService::~SynthSpeechService() {
     releaseVoice();
 }
 
-const std::vector<EspeakSpeechService::Voice>& EspeakSpeechService::installedVoices() {
-    // English for the words, Mandarin read as characters (the "cmn" voice reads them as pinyin
-    // with tone digits, so the pinyin voice is the one that sounds Chinese).
+const std::vector<SynthSpeechService::Voice>& SynthSpeechService::installedVoices() {
+    // flite's English voices first, the clearest; espeak-ng's English, and Mandarin read as
+    // characters (the "cmn" voice reads them as pinyin with tone digits, so the pinyin voice is
+    // the one that sounds Chinese).
     static const std::vector<Voice> kOffered = {
-        {"en-us", u"English (America)", u"英语（美国）"},
-        {"en", u"English (Great Britain)", u"英语（英国）"},
-        {"cmn-latn-pinyin", u"Chinese (Mandarin)", u"汉语（普通话）"},
+        {Engine::Flite, "cmu_us_rms", u"cmu_us_rms - English (America), male",
+         u"cmu_us_rms - 英语（美国）男声"},
+        {Engine::Flite, "cmu_us_slt", u"cmu_us_slt - English (America), female",
+         u"cmu_us_slt - 英语（美国）女声"},
+        {Engine::Flite, "cmu_us_awb", u"cmu_us_awb - English (Scotland), male",
+         u"cmu_us_awb - 英语（苏格兰）男声"},
+        {Engine::Espeak, "en-us", u"English (America)", u"英语（美国）"},
+        {Engine::Espeak, "en", u"English (Great Britain)", u"英语（英国）"},
+        {Engine::Espeak, "cmn-latn-pinyin", u"Chinese (Mandarin)", u"汉语（普通话）", 10, 150},
     };
     static const std::vector<Voice> installed = [] {
         std::vector<Voice> found;
-        const std::vector<std::string> voices = EspeakEngine::instance().voices();
+        const std::vector<std::string>& flite = FliteEngine::voices();
+        const std::vector<std::string> espeak = EspeakEngine::instance().voices();
         for (const Voice& voice : kOffered) {
+            const std::vector<std::string>& voices = voice.engine == Engine::Flite ? flite : espeak;
             if (std::find(voices.begin(), voices.end(), voice.identifier) != voices.end()) {
                 found.push_back(voice);
             }
@@ -89,34 +104,36 @@ const std::vector<EspeakSpeechService::Voice>& EspeakSpeechService::installedVoi
     return installed;
 }
 
-bool EspeakSpeechService::createVoice() {
-    const bool ok = EspeakEngine::instance().available() && !installedVoices().empty();
+bool SynthSpeechService::createVoice() {
+    const bool ok = !installedVoices().empty();
     std::lock_guard lock(m_state->mutex);
     m_state->created = ok;
     return ok;
 }
 
-void EspeakSpeechService::releaseVoice() {
+void SynthSpeechService::releaseVoice() {
     setEventHandler(nullptr);
     m_state->purge();
-    std::shared_ptr<PcmOutput> pcm;
+    std::map<int, std::shared_ptr<PcmOutput>> outputs;
     {
         std::lock_guard lock(m_state->mutex);
-        pcm = std::move(m_state->pcm);
+        outputs = std::move(m_state->outputs);
+        m_state->outputs.clear();
+        m_state->pcm.reset();
         m_state->created = false;
     }
-    // The output may outlive this service inside a synthesis job; it must not call back here.
-    if (pcm) pcm->setFinishedHandler(nullptr);
+    // An output may outlive this service inside a synthesis job; it must not call back here.
+    for (auto& [rate, pcm] : outputs) pcm->setFinishedHandler(nullptr);
 }
 
-void EspeakSpeechService::setEventHandler(std::function<void(int)> handler) {
+void SynthSpeechService::setEventHandler(std::function<void(int)> handler) {
     // Waits for an event being delivered on another thread; on this one, it is being delivered.
     std::lock_guard delivery(m_state->delivery);
     std::lock_guard lock(m_state->mutex);
     m_state->handler = std::move(handler);
 }
 
-std::optional<std::vector<SpeechToken>> EspeakSpeechService::voiceTokens() {
+std::optional<std::vector<SpeechToken>> SynthSpeechService::voiceTokens() {
     std::vector<SpeechToken> tokens;
     for (const Voice& voice : installedVoices()) {
         tokens.push_back(
@@ -125,11 +142,11 @@ std::optional<std::vector<SpeechToken>> EspeakSpeechService::voiceTokens() {
     return tokens;
 }
 
-std::u16string EspeakSpeechService::defaultOutputName(std::uint16_t language) {
+std::u16string SynthSpeechService::defaultOutputName(std::uint16_t language) {
     return language == kChineseSimplified ? u"默认音频输出" : u"Default audio output";
 }
 
-std::optional<std::vector<SpeechToken>> EspeakSpeechService::outputTokens() {
+std::optional<std::vector<SpeechToken>> SynthSpeechService::outputTokens() {
     const SpeechToken defaultOutput{
         {{u"", defaultOutputName(kDefaultLanguage)},
          {languageIdText(kChineseSimplified), defaultOutputName(kChineseSimplified)}}};
@@ -142,7 +159,7 @@ std::optional<std::vector<SpeechToken>> EspeakSpeechService::outputTokens() {
     return tokens;
 }
 
-int EspeakSpeechService::setVoice(std::size_t voiceToken) {
+int SynthSpeechService::setVoice(std::size_t voiceToken) {
     if (voiceToken >= installedVoices().size()) return kEInvalidArg;
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created) return kEFail;
@@ -150,14 +167,14 @@ int EspeakSpeechService::setVoice(std::size_t voiceToken) {
     return kVoiceOk;
 }
 
-int EspeakSpeechService::setOutput(std::optional<std::size_t> outputToken) {
+int SynthSpeechService::setOutput(std::optional<std::size_t> outputToken) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created) return kEFail;
     m_state->output = outputToken;
     return kVoiceOk;
 }
 
-std::optional<SpeechToken> EspeakSpeechService::currentOutput() {
+std::optional<SpeechToken> SynthSpeechService::currentOutput() {
     std::optional<std::size_t> output;
     {
         std::lock_guard lock(m_state->mutex);
@@ -169,7 +186,7 @@ std::optional<SpeechToken> EspeakSpeechService::currentOutput() {
     return (*tokens)[index];
 }
 
-EspeakSpeechService::Utterance EspeakSpeechService::readMarkup(std::u16string_view markup,
+SynthSpeechService::Utterance SynthSpeechService::readMarkup(std::u16string_view markup,
                                                                int pitch) {
     Utterance utterance{utf16ToUtf8(markup), pitch};
     const std::string document = "<k>" + utterance.text + "</k>";
@@ -183,12 +200,13 @@ EspeakSpeechService::Utterance EspeakSpeechService::readMarkup(std::u16string_vi
     return utterance;
 }
 
-int EspeakSpeechService::wordsPerMinute(int rate) {
-    const double wpm = 175.0 * std::pow(3.0, std::clamp(rate, -10, 10) / 10.0);
+int SynthSpeechService::wordsPerMinute(int rate, int naturalRate, int naturalPace) {
+    const double wpm =
+        naturalPace * std::pow(3.0, (std::clamp(rate, -10, 10) - naturalRate) / 10.0);
     return std::clamp(static_cast<int>(std::lround(wpm)), 80, 450);
 }
 
-int EspeakSpeechService::speak(std::u16string_view text, unsigned flags) {
+int SynthSpeechService::speak(std::u16string_view text, unsigned flags) {
     State& state = *m_state;
     {
         std::lock_guard lock(state.mutex);
@@ -204,65 +222,90 @@ int EspeakSpeechService::speak(std::u16string_view text, unsigned flags) {
     return kVoiceOk;
 }
 
-int EspeakSpeechService::State::startNextLocked() {
+int SynthSpeechService::State::startNextLocked() {
     if (pending.empty()) {
         inFlight = false;
         return kVoiceOk;
     }
     Utterance utterance = std::move(pending.front());
     pending.pop_front();
-    if (!pcm) {
-        const int sampleRate = EspeakEngine::instance().sampleRate();
-        pcm = std::make_shared<PcmOutput>(sampleRate, 1);
-        pcm->setFinishedHandler([weak = weak_from_this()](std::uint64_t finished, bool) {
-            if (std::shared_ptr<State> state = weak.lock()) state->streamFinished(finished);
-        });
-    }
-    pcm->setOutput(output && *output > 0 ? static_cast<int>(*output) - 1 : -1);
-    const std::uint64_t begun = pcm->beginStream();
+    const Voice& spoken = installedVoices()[std::min(voice, installedVoices().size() - 1)];
+    const bool flite = spoken.engine == Engine::Flite;
+    const int sampleRate =
+        flite ? FliteEngine::kSampleRate : EspeakEngine::instance().sampleRate();
+    std::shared_ptr<PcmOutput> out = sampleRate > 0 ? outputFor(sampleRate) : nullptr;
+    if (out && pcm && pcm != out) pcm->stop();
+    if (out) out->setOutput(output && *output > 0 ? static_cast<int>(*output) - 1 : -1);
+    const std::uint64_t begun = out ? out->beginStream() : 0;
     if (!begun) {
         // No audio output can be built: nothing queued here can be heard.
         pending.clear();
         inFlight = false;
         return kEFail;
     }
+    pcm = out;
     inFlight = true;
     stream = begun;
 
+    auto sink = [out, begun](const short* samples, int count) {
+        return out->write(begun, samples, static_cast<std::size_t>(count));
+    };
+    auto done = [out, begun] { out->endStream(begun); };
+    if (flite) {
+        FliteEngine::Synthesis synthesis;
+        synthesis.voice = spoken.identifier;
+        synthesis.text = std::move(utterance.text);
+        synthesis.durationStretch = FliteEngine::durationStretch(rate - spoken.naturalRate);
+        synthesis.pitchFactor = FliteEngine::pitchFactor(utterance.pitch);
+        synthesis.gain = volume / 100.0;
+        synthesis.cancelled = cancel;
+        synthesis.sink = std::move(sink);
+        FliteEngine::instance().synthesize(std::move(synthesis), std::move(done));
+        return kVoiceOk;
+    }
     EspeakEngine::Synthesis synthesis;
-    synthesis.voice = installedVoices()[std::min(voice, installedVoices().size() - 1)].identifier;
+    synthesis.voice = spoken.identifier;
     synthesis.text = std::move(utterance.text);
-    synthesis.wordsPerMinute = wordsPerMinute(rate);
+    synthesis.wordsPerMinute = wordsPerMinute(rate, spoken.naturalRate, spoken.naturalPace);
     synthesis.volume = volume;
     synthesis.pitch = 50 + 5 * utterance.pitch;
     synthesis.cancelled = cancel;
-    synthesis.sink = [pcm = pcm, begun](const short* samples, int count) {
-        return pcm->write(begun, samples, static_cast<std::size_t>(count));
-    };
-    EspeakEngine::instance().synthesize(std::move(synthesis),
-                                        [pcm = pcm, begun] { pcm->endStream(begun); });
+    synthesis.sink = std::move(sink);
+    EspeakEngine::instance().synthesize(std::move(synthesis), std::move(done));
     return kVoiceOk;
 }
 
-void EspeakSpeechService::State::streamFinished(std::uint64_t finished) {
+std::shared_ptr<PcmOutput> SynthSpeechService::State::outputFor(int sampleRate) {
+    std::shared_ptr<PcmOutput>& out = outputs[sampleRate];
+    if (!out) {
+        out = std::make_shared<PcmOutput>(sampleRate, 1);
+        PcmOutput* which = out.get();
+        out->setFinishedHandler([weak = weak_from_this(), which](std::uint64_t finished, bool) {
+            if (std::shared_ptr<State> state = weak.lock()) state->streamFinished(which, finished);
+        });
+    }
+    return out;
+}
+
+void SynthSpeechService::State::streamFinished(const PcmOutput* from, std::uint64_t finished) {
     std::lock_guard lockDelivery(delivery);
     std::function<void(int)> call;
     {
         std::lock_guard lock(mutex);
-        if (finished != stream || !inFlight) return;
+        if (from != pcm.get() || finished != stream || !inFlight) return;
         call = handler;
     }
     // Still "speaking" while the end is reported, as the adapter expects.
     if (call) call(kEventEndInputStream);
     std::lock_guard lock(mutex);
     // The handler spoke something new, stopped, or released the service: nothing more to do.
-    if (finished != stream) return;
+    if (from != pcm.get() || finished != stream) return;
     stream = 0;
     inFlight = false;
     startNextLocked();
 }
 
-void EspeakSpeechService::State::purge() {
+void SynthSpeechService::State::purge() {
     std::lock_guard lockDelivery(delivery);
     std::shared_ptr<PcmOutput> stopped;
     {
@@ -277,7 +320,7 @@ void EspeakSpeechService::State::purge() {
     if (stopped) stopped->stop();
 }
 
-int EspeakSpeechService::pause() {
+int SynthSpeechService::pause() {
     std::shared_ptr<PcmOutput> pcm;
     {
         std::lock_guard lock(m_state->mutex);
@@ -288,7 +331,7 @@ int EspeakSpeechService::pause() {
     return kVoiceOk;
 }
 
-int EspeakSpeechService::resume() {
+int SynthSpeechService::resume() {
     std::shared_ptr<PcmOutput> pcm;
     {
         std::lock_guard lock(m_state->mutex);
@@ -299,35 +342,35 @@ int EspeakSpeechService::resume() {
     return kVoiceOk;
 }
 
-int EspeakSpeechService::runningState(int* state) {
+int SynthSpeechService::runningState(int* state) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created || !state) return kEFail;
     *state = m_state->inFlight ? kRunIsSpeaking : kRunDone;
     return kVoiceOk;
 }
 
-int EspeakSpeechService::setVolume(int volume) {
+int SynthSpeechService::setVolume(int volume) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created) return kEFail;
     m_state->volume = std::clamp(volume, 0, 100);
     return kVoiceOk;
 }
 
-int EspeakSpeechService::getVolume(int* volume) {
+int SynthSpeechService::getVolume(int* volume) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created || !volume) return kEFail;
     *volume = m_state->volume;
     return kVoiceOk;
 }
 
-int EspeakSpeechService::setRate(int rate) {
+int SynthSpeechService::setRate(int rate) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created) return kEFail;
     m_state->rate = std::clamp(rate, -10, 10);
     return kVoiceOk;
 }
 
-int EspeakSpeechService::getRate(int* rate) {
+int SynthSpeechService::getRate(int* rate) {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->created || !rate) return kEFail;
     *rate = m_state->rate;
