@@ -232,7 +232,18 @@ StudyCycle::Step StudyCycle::dictationCorrect() {
 
 StudyCycle::Step StudyCycle::dictationGiveUp() {
     if (phase() != Phase::Dictation) return Step::WrongPhase;
+    WordEntry* word = m_progress.counter >= 1 && m_progress.counter <= static_cast<int>(m_words.size())
+                          ? &m_words[static_cast<std::size_t>(m_progress.counter - 1)]
+                          : nullptr;
+    const std::string countBefore = word ? word->num : std::string();
     markWord(m_progress.counter);
+    // The word the learner could not write is the one most worth reviewing: it reaches the words
+    // file too, its count raised, instead of going with the study file at the end of the cycle.
+    if (word && !appendWordEntry(wordsFilePath(m_progress.className, m_section),
+                                 m_progress.className, *word, m_clock.now(), m_notifier)) {
+        word->num = countBefore;
+        return Step::Dictate;
+    }
     m_progress.counter += 1;
     if (m_progress.counter > static_cast<int>(m_words.size())) return finishCycle();
     save();

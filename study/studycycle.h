@@ -46,8 +46,9 @@ class StudyCycle {
     Step advance();
     // Quiz: the current question was answered correctly.
     Step quizCorrect();
-    // Dictation: the current word was written correctly, or given up. A correct word that cannot
-    // reach the words file stays the current word (Dictate); the user is told.
+    // Dictation: the current word was written correctly, or given up (then its count goes up by
+    // one). Either way it goes to the words file; a word that cannot reach it stays the current
+    // word (Dictate), and the user is told.
     Step dictationCorrect();
     Step dictationGiveUp();
 

@@ -68,7 +68,12 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
     EXPECT_EQ(cycle.dictationGiveUp(), Step::CycleFinished);
     EXPECT_EQ(stored(), at(1, 3, Phase::Review, 1));
     EXPECT_FALSE(std::filesystem::exists(study));
-    EXPECT_EQ(english(wordsFilePath("L", "小明")), (std::vector<std::string>{"one"}));
+    // The word given up is kept too, counted once more, so it comes back in the review.
+    const WordList written = readWordFile(wordsFilePath("L", "小明")).words;
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].en, "one");
+    EXPECT_EQ(written[1].en, "two");
+    EXPECT_EQ(settingToInt(written[1].num), settingToInt(written[0].num) + 1);
     EXPECT_EQ(cycle.finishMessage(), "嗨！尽然完成了 2个单词的学习。别忘了来复习哦！");
     EXPECT_TRUE(m_notifier.messages().empty());
 

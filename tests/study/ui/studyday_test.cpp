@@ -463,9 +463,10 @@ class StudyDayTest : public QObject {
             return std::string(keys) + " | " + study + " | " + words + " | " + collection;
         };
         const std::string six = "apple/1 water/1 book/1 house/1 river/1 money/1";
-        const std::string five = "apple/1 book/1 house/1 river/1 money/1";
-        const std::string reviewed = "apple/-1 book/-1 house/-1 river/-1 money/-1";
-        const std::string dayOver = disk("1.7 0.1", "-", five, "-");
+        // The word given up in the dictation is written too, counted once more: it is due.
+        const std::string written = "apple/1 water/2 book/1 house/1 river/1 money/1";
+        const std::string reviewed = "apple/-1 water/0 book/-1 house/-1 river/-1 money/-1";
+        const std::string dayOver = disk("1.7 0.1", "-", written, "-");
         const struct {
             std::string step;
             std::string disk;
@@ -491,17 +492,20 @@ class StudyDayTest : public QObject {
             {"quiz: money", disk("1.7 3.1", six, "-", "-")},
             {"dictation: apple misspelt, hint a****", disk("1.7 3.1", six, "-", "-")},
             {"dictation: apple", disk("1.7 3.2", six, "apple/1", "-")},
-            // Given up: counted once more in memory, and never written.
-            {"dictation: water given up", disk("1.7 3.3", six, "apple/1", "-")},
-            {"dictation: book", disk("1.7 3.4", six, "apple/1 book/1", "-")},
-            {"dictation: house", disk("1.7 3.5", six, "apple/1 book/1 house/1", "-")},
-            {"dictation: river", disk("1.7 3.6", six, "apple/1 book/1 house/1 river/1", "-")},
+            // Given up: counted once more, and written like a word spelt right.
+            {"dictation: water given up", disk("1.7 3.3", six, "apple/1 water/2", "-")},
+            {"dictation: book", disk("1.7 3.4", six, "apple/1 water/2 book/1", "-")},
+            {"dictation: house", disk("1.7 3.5", six, "apple/1 water/2 book/1 house/1", "-")},
+            {"dictation: river",
+             disk("1.7 3.6", six, "apple/1 water/2 book/1 house/1 river/1", "-")},
             {"dictation: money", dayOver},
             {"score page closed", dayOver},
             {"next start", dayOver},
             // The list is due: the study window hands over to the review test, which writes
             // the counts when the last word is answered.
             {"study opened", dayOver},
+            {"review: heard", dayOver},
+            {"review: written", dayOver},
             {"review: heard", dayOver},
             {"review: written", dayOver},
             {"review: heard", dayOver},
