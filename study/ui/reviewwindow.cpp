@@ -16,8 +16,10 @@
 #include "platform/qt/mediaplayercontrol.h"
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
+#include "study/progress.h"
 #include "study/ui/accessiblenames.h"
 #include "study/ui/listeningplaylisttimer.h"
+#include "vocab/vocabtree.h"
 
 namespace wf {
 namespace {
@@ -100,7 +102,15 @@ void ReviewWindow::buildControls() {
 
 void ReviewWindow::start() {
     if (m_test) return;
-    m_test = std::make_unique<ReviewTest>(defaultUser(), m_threadDialogs, m_random);
+    const std::string user = defaultUser();
+    m_test = std::make_unique<ReviewTest>(user, m_threadDialogs, m_random);
+    // Every answer goes to the learner's review log, as the quiz and the dictation do.
+    const std::string className = loadListProgress(user).className;
+    if (isSafeListName(className) && isSafeName(user)) {
+        m_recorder = std::make_unique<AnswerRecorder>(reviewLogPath(className, user), m_clock,
+                                                      m_threadDialogs);
+        m_test->setAnswerRecorder(m_recorder.get());
+    }
     m_box->setFocus();
     // The worker alone touches the test until its result has come back to this thread.
     m_loader = std::jthread([this] {

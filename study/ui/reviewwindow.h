@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/qt/guithreaddialogs.h"
+#include "study/answerrecorder.h"
 #include "study/reviewtest.h"
 
 class QGroupBox;
@@ -66,6 +68,8 @@ class ReviewWindow : public QWidget {
     // closing the window ends the wait.
     std::stop_source m_stop;
     GuiThreadDialogs m_threadDialogs;
+    SystemClock m_clock;
+    std::unique_ptr<AnswerRecorder> m_recorder;  // before the test, which logs through it
     std::unique_ptr<ReviewTest> m_test;
     bool m_loaded = false;
     bool m_finished = false;

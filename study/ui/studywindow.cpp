@@ -204,6 +204,15 @@ void StudyWindow::start(bool reviewJustTried) {
     enter(m_cycle.start());
 }
 
+AnswerRecorder* StudyWindow::recorder() {
+    const std::string& className = m_cycle.progress().className;
+    if (!m_recorder && isSafeListName(className) && isSafeName(m_cycle.section())) {
+        m_recorder = std::make_unique<AnswerRecorder>(
+            reviewLogPath(className, m_cycle.section()), *m_services.clock, m_dialogs);
+    }
+    return m_recorder.get();
+}
+
 void StudyWindow::waitForWorkers() {
     m_exampleWorker.wait();
     m_pronunciationWorker.wait();
@@ -321,6 +330,7 @@ void StudyWindow::showQuestion() {
     ++m_questionNumber;
     if (!m_mixedLibrary) m_mixedLibrary = loadMixedLibrary(m_dialogs);
     m_question = drawQuizQuestion(*word, *m_mixedLibrary, m_cycle.words(), m_random);
+    if (AnswerRecorder* log = recorder()) log->questionShown();
 
     m_skip->setEnabled(false);
     // The last word's "+N" count belongs to that word, not to the question.
@@ -364,15 +374,21 @@ void StudyWindow::checkQuizAnswer(QListWidgetItem* item) {
 void StudyWindow::answerQuestion(const std::string& chosen) {
     switch (judgeQuizAnswer(chosen, m_question, m_retryCount)) {
         case QuizVerdict::Correct:
+            if (const WordEntry* word = m_cycle.currentWord(); word && recorder()) {
+                recorder()->learnt(word->en, quizRating(!m_quizMissed));
+            }
+            m_quizMissed = false;
             stopThinkTime();
             playWaveFromMemory(cueBytes(correctCue()));
             enter(m_cycle.quizCorrect());
             return;
         case QuizVerdict::AskAgain:
+            m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
             showQuestion();
             return;
         case QuizVerdict::OptionsStay:
+            m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
             m_fillingOptions = true;
             for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setCheckState(Qt::Unchecked);
@@ -428,6 +444,7 @@ void StudyWindow::showDictationWord() {
     m_skip->setEnabled(false);
     m_next->setEnabled(false);
     setPrompt(qt(word->ch + " 请写出英语。"), m_boxFrame);
+    if (AnswerRecorder* log = recorder(); log && m_retryCount == 0) log->questionShown();
     playRecordedPronunciation(word->mp3);
     m_box->setFocus();
 }
@@ -438,8 +455,13 @@ void StudyWindow::checkDictation(const QString& typed) {
     if (!word) return;
     const std::string en = word->en;
     m_box->clear();
+    const bool hinted = m_retryCount > 0;
     switch (judgeDictation(typed.toStdString(), en, m_retryCount)) {
         case DictationVerdict::Correct:
+            if (AnswerRecorder* log = recorder()) {
+                log->learnt(en, dictationRating(hinted ? DictationOutcome::RightAfterHint
+                                                       : DictationOutcome::Right));
+            }
             playWaveFromMemory(cueBytes(correctCue()));
             enter(m_cycle.dictationCorrect());
             return;
@@ -449,6 +471,9 @@ void StudyWindow::checkDictation(const QString& typed) {
             setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
             return;
         case DictationVerdict::GiveUp: {
+            if (AnswerRecorder* log = recorder()) {
+                log->learnt(en, dictationRating(DictationOutcome::GaveUp));
+            }
             playWaveFromMemory(cueBytes(wrongCue()));
             const Step step = m_cycle.dictationGiveUp();
             m_speller.play(spellingFiles(en, dataFolder()));
@@ -691,6 +716,9 @@ void StudyWindow::markWord() {
                                                       : m_cycle.progress().counter;
     const int count = m_cycle.markWord(index);
     if (count > 0) m_mark->setText(QString("+%1(&D)").arg(count));
+    if (const WordEntry* word = m_cycle.currentWord(); word && count > 0 && recorder()) {
+        recorder()->manual(word->en, kRatingAgain);
+    }
 }
 
 bool StudyWindow::eventFilter(QObject* watched, QEvent* event) {

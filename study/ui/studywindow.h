@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/audio/playlistplayer.h"
+#include "study/answerrecorder.h"
 #include "study/examples.h"
 #include "study/learnsteps.h"
 #include "study/pronunciation.h"
@@ -105,6 +106,9 @@ class StudyWindow : public QMainWindow {
     void stopThinkTime();
     void showDictationWord();
     void stopAtEnd();
+    // The review log of the learner's list, opened on the first answer; nothing for a list whose
+    // name cannot be a folder.
+    AnswerRecorder* recorder();
     bool showing(LearnScreen screen) const;
     void startSentenceExercise();
     void analyseSentence();
@@ -125,7 +129,9 @@ class StudyWindow : public QMainWindow {
     bool m_handedOver = false;
     bool m_refused = false;
     Screen m_screen = Screen::None;
-    LearnSteps m_learnSteps;  // which of a new word's screens is up while m_screen is Learn
+    LearnSteps m_learnSteps;
+    std::unique_ptr<AnswerRecorder> m_recorder;
+    bool m_quizMissed = false;  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
     // Results of a worker are taken only while its generation is the latest.

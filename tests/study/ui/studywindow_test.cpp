@@ -24,6 +24,7 @@
 #include "online/download.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/mciinterpreter.h"
+#include "study/reviewlog.h"
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/listeningplaylisttimer.h"
@@ -574,12 +575,22 @@ class StudyWindowTest : public QObject {
         QVERIFY(!m_dialogs.shown().empty());
         QCOMPARE(m_dialogs.shown().back().text,
                  std::string("嗨！尽然完成了 2个单词的学习。别忘了来复习哦！"));
-        // Only the word written correctly reaches the words file; the cycle starts over.
+        // The word given up reaches the words file as well, counted once more; the cycle starts
+        // over.
         Strings written;
         for (const WordEntry& w : readWordFile(wordsFilePath("L", "小明")).words) {
-            written.push_back(w.en);
+            written.push_back(w.en + "/" + w.num);
         }
-        QCOMPARE(written, Strings{"two"});
+        QCOMPARE(written, (Strings{"one/2", "two/1"}));
+        // Every answer is in the review log with its rating: the quiz's word missed once is
+        // Again, the other Good; the word given up Again, the word written Good.
+        Strings logged;
+        for (const ReviewAnswer& a :
+             parseReviewLog(test::readBytes(reviewLogPath("L", "小明"))).answers) {
+            logged.push_back(a.word + "/" + std::to_string(a.rating) + "/" +
+                             std::string(answerKindName(a.kind)));
+        }
+        QCOMPARE(logged, (Strings{"one/1/learn", "two/3/learn", "one/1/learn", "two/3/learn"}));
         stored = loadListProgress("小明");
         QCOMPARE(stored.phase, Phase::Review);
         QVERIFY(!std::filesystem::exists(studyFilePath("L", "小明")));
