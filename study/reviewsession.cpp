@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
+#include "study/reviewlog.h"
+#include "study/schedule.h"
 #include "study/studycycle.h"
 #include "vocab/vocabtree.h"
 
@@ -38,9 +41,16 @@ bool ReviewSession::open() {
     if (m_document) {
         WordList all = m_document->entries();
         std::vector<std::size_t> positions = m_document->elementPositions();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (m_openedInReview && !isDue(all[i])) continue;
-            m_words.push_back(std::move(all[i]));
+        std::vector<std::size_t> chosen;
+        if (m_openedInReview && scheduleMode(m_section) == ScheduleMode::Fsrs) {
+            chosen = dueUnderTheMemoryModel(all);
+        } else {
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!m_openedInReview || isDue(all[i])) chosen.push_back(i);
+            }
+        }
+        for (std::size_t i : chosen) {
+            m_words.push_back(all[i]);
             m_positions.push_back(positions[i]);
         }
     }
@@ -55,6 +65,31 @@ bool ReviewSession::open() {
     m_words.clear();
     m_positions.clear();
     return false;
+}
+
+std::vector<std::size_t> ReviewSession::dueUnderTheMemoryModel(const WordList& all) {
+    static const SystemClock systemClock;
+    const Clock& clock = m_clock ? *m_clock : systemClock;
+    ReviewLog log(reviewLogPath(m_progress.className, m_section), clock, m_notifier);
+    const Fsrs fsrs = fsrsFor(m_section);
+    const MemoryMap memories = replayMemory(log.answers(), fsrs);
+    std::unordered_map<std::string, std::size_t> firstEntry;
+    for (std::size_t i = 0; i < all.size(); ++i) firstEntry.try_emplace(all[i].en, i);
+    std::vector<std::size_t> chosen;
+    for (const std::string& word :
+         dueWordsByRetrievability(memories, clock.now(), fsrs, kDailyReviewLimit)) {
+        if (auto found = firstEntry.find(word); found != firstEntry.end()) {
+            chosen.push_back(found->second);
+        }
+    }
+    // Words learned before the list had a log (or under the classic schedule) are due by their
+    // counts until their first answer gives them a memory.
+    for (std::size_t i = 0; i < all.size() && chosen.size() < kDailyReviewLimit; ++i) {
+        if (!memories.contains(all[i].en) && firstEntry[all[i].en] == i && isDue(all[i])) {
+            chosen.push_back(i);
+        }
+    }
+    return chosen;
 }
 
 int ReviewSession::answeredCorrectly(std::size_t index) {

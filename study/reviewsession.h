@@ -7,6 +7,7 @@
 
 #include "home/settings.h"
 #include "study/progress.h"
+#include "platform/clock.h"
 #include "platform/notifier.h"
 #include "vocab/wordfile.h"
 
@@ -21,9 +22,13 @@ bool isDue(const WordEntry& word);
 class ReviewSession {
   public:
     ReviewSession(std::string section, Notifier& notifier);
+    // The clock that says which words the memory model has due today (the system's by default).
+    void setClock(const Clock& clock) { m_clock = &clock; }
 
     // Reads the list's progress afresh and chooses the words: the due ones when the list is in
-    // its Review stage, every word otherwise. With fewer than five there is no test: the user is
+    // its Review stage, every word otherwise. Due means, under the classic schedule, a count above
+    // zero; under the memory model, due today by the review log, the most forgotten first and at
+    // most the daily limit, followed by words the log has never seen whose count is above zero. With fewer than five there is no test: the user is
     // told, a list in Review moves on to Learn, and false comes back. A words file that cannot
     // be read counts as none; the user is told so, and the file is left as it is.
     bool open();
@@ -39,8 +44,11 @@ class ReviewSession {
     bool finish();
 
   private:
+    std::vector<std::size_t> dueUnderTheMemoryModel(const WordList& all);
+
     std::string m_section;
     Notifier& m_notifier;
+    const Clock* m_clock = nullptr;
     ListProgress m_progress;
     bool m_openedInReview = false;
     std::optional<WordDocument> m_document;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/codec.h"
+#include "study/reviewlog.h"
+#include "study/schedule.h"
 #include "study/studycycle.h"
 #include "tests/support/testsupport.h"
 
@@ -45,6 +47,34 @@ TEST_F(Review, OnlyDueWordsCountInTheReviewStage) {
     ASSERT_TRUE(fromMenu.open());
     EXPECT_EQ(fromMenu.words().size(), 7u);
     EXPECT_FALSE(fromMenu.openedInReview());
+}
+
+// Under the memory model the review log decides: a word answered wrong yesterday is due today,
+// one answered well is not, whatever their counts; words the log has never seen are due by
+// their counts, after the others.
+TEST_F(Review, TheMemoryModelChoosesByTheLogWhenTheLearnerAskedForIt) {
+    writeWords({"0", "5", "1", "1", "1", "1", "0"});  // w0 .. w6
+    ManualClock clock(LocalTime{2026, 3, 10, 9, 0, 0});
+    {
+        ManualClock yesterday(LocalTime{2026, 3, 9, 9, 0, 0});
+        ReviewLog log(reviewLogPath("L", "u"), yesterday, m_notifier);
+        const std::int64_t at = utcSecondsOf(yesterday.now());
+        ASSERT_TRUE(log.append({at, "w0", 1, AnswerKind::Learn, 1000}));  // forgotten: due
+        ASSERT_TRUE(log.append({at, "w1", 3, AnswerKind::Learn, 1000}));  // remembered: not yet
+    }
+    ReviewSession classic("u", m_notifier);
+    classic.setClock(clock);
+    ASSERT_TRUE(classic.open());
+    EXPECT_EQ(classic.words().size(), 5u) << "classic: the counts";
+    writeSetting("u", "study", "0.1");
+
+    ASSERT_TRUE(setScheduleMode("u", ScheduleMode::Fsrs));
+    ReviewSession memory("u", m_notifier);
+    memory.setClock(clock);
+    ASSERT_TRUE(memory.open());
+    std::vector<std::string> asked;
+    for (const WordEntry& w : memory.words()) asked.push_back(w.en);
+    EXPECT_EQ(asked, (std::vector<std::string>{"w0", "w2", "w3", "w4", "w5"}));
 }
 
 TEST_F(Review, CorrectAnswersLowerCountsWhichReachTheFileAtTheEnd) {
