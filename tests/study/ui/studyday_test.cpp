@@ -546,7 +546,7 @@ class StudyDayTest : public QObject {
 
         QCOMPARE(learner.scores(),
                  (std::vector<std::string>{"嗨！尽然完成了 6个单词的学习。别忘了来复习哦！",
-                                           "听力/听写阶段测试完毕\n本次共测试单词5个其中，"
+                                           "听力/听写阶段测试完毕\n本次共测试单词6个其中，"
                                            "听力阶段错误了0个 单词\n听写阶段错误了0个 单词\n"
                                            "最后正确率为：%100"}));
         // Nothing went wrong on the way: only what an offline registration and a collected
