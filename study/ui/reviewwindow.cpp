@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <span>
@@ -78,6 +79,41 @@ void ReviewWindow::buildControls() {
     m_poolList->setObjectName("列表框");
     m_poolList->hide();
 
+    // A listening question says how it is answered, and can be answered without typing.
+    m_choices = new QWidget;
+    m_choices->setObjectName("听力选项");
+    auto* choiceRow = new QHBoxLayout(m_choices);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
+    m_choiceHint = new QLabel("听四段录音，选出与释义相符的一段：点 A–D，按 1–4，或在框中打字母后回车");
+    m_choiceHint->setObjectName("标签_听力说明");
+    m_choiceHint->setWordWrap(true);
+    choiceRow->addWidget(m_choiceHint, 1);
+    const char* const letters[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        auto* choice = new QPushButton(letters[i]);
+        choice->setObjectName(QString("按钮_选") + letters[i]);
+        choice->setAccessibleName(QString("第 %1 段录音（%2）").arg(i + 1).arg(letters[i]));
+        choice->setToolTip(QString("选第 %1 段录音（按 %2 或 %1）").arg(i + 1).arg(letters[i]));
+        choice->setAutoDefault(false);
+        connect(choice, &QPushButton::clicked, this, [this, letter = QString(letters[i])] {
+            answerListening(letter);
+        });
+        choiceRow->addWidget(choice);
+        for (const QString& key : {QString::number(i + 1), QString(letters[i])}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), m_choices);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, choice, &QPushButton::click);
+        }
+    }
+    auto* again = new QPushButton("再听一遍 (F5)");
+    again->setObjectName("按钮_再听一遍");
+    again->setAccessibleName("再听一遍");
+    again->setToolTip("把四段录音再放一遍（F5）");
+    again->setAutoDefault(false);
+    connect(again, &QPushButton::clicked, this, [this] { playAgain(); });
+    choiceRow->addWidget(again);
+    m_choices->hide();
+
     m_player = new MediaPlayerControl("媒体播放1", this);
     m_playlist = new ListeningPlaylistTimer(*m_player, this);
 
@@ -92,6 +128,7 @@ void ReviewWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_question);
     layout->addWidget(m_frame, 1);
+    layout->addWidget(m_choices);
     layout->addLayout(counts);
     layout->addLayout(buttons);
     layout->addWidget(m_poolList);
@@ -138,6 +175,7 @@ void ReviewWindow::showQuestion() {
     m_question->setText(qt(q.prompt));
     m_question->setAccessibleName(qt(q.prompt));
     m_frame->setTitle(qt(q.prompt));
+    m_choices->setVisible(q.type == QuestionType::Listening);
     if (q.type == QuestionType::Listening) {
         // The hidden list mirrors the pool: the word's recording went to its end.
         const QString own = qt(m_test->currentWord()->mp3);
@@ -149,6 +187,12 @@ void ReviewWindow::showQuestion() {
     } else {
         m_playlist->play(q.playlist);
     }
+}
+
+void ReviewWindow::answerListening(const QString& letter) {
+    if (!m_loaded || m_finished || m_test->question().type != QuestionType::Listening) return;
+    m_box->setPlainText(letter);
+    next();
 }
 
 void ReviewWindow::playAgain() {

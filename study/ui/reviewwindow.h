@@ -61,6 +61,7 @@ class ReviewWindow : public QWidget {
     void buildControls();
     void onLoaded(ReviewTest::Load result);
     void showQuestion();
+    void answerListening(const QString& letter);
 
     Dialogs& m_dialogs;
     std::mt19937 m_random;
@@ -79,6 +80,8 @@ class ReviewWindow : public QWidget {
     QGroupBox* m_frame = nullptr;
     QTextEdit* m_box = nullptr;
     QPushButton* m_next = nullptr;
+    QWidget* m_choices = nullptr;
+    QLabel* m_choiceHint = nullptr;
     QPushButton* m_finish = nullptr;
     QLabel* m_position = nullptr;
     QLabel* m_total = nullptr;

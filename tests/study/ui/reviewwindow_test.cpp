@@ -178,8 +178,14 @@ class ReviewWindowTest : public QObject {
         control<QPushButton>(w, "按钮_Next")->click();
         QCOMPARE(question(w), QString("请选择：一"));
         QVERIFY(box(w)->hasFocus());
-        answer(w, right(w), false);
+        // The listening question can be answered by its buttons, which say how.
+        auto* choices = control<QWidget>(w, "听力选项");
+        QVERIFY(choices->isVisible());
+        QVERIFY(control<QLabel>(w, "标签_听力说明")->text().contains("A–D"));
+        const QByteArray button = ("按钮_选" + right(w).toUpper()).toUtf8();
+        control<QPushButton>(w, button.constData())->click();
         QVERIFY(question(w) == "默写：一" || question(w) == "听写");
+        QVERIFY(!choices->isVisible());
         QVERIFY(box(w)->toPlainText().isEmpty());
         answer(w, "one", true);
         QCOMPARE(control<QLabel>(w, "标签复习位置")->text(), QString("目前测试到第2个单词"));
