@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <span>
 
 #include "home/settings.h"
@@ -117,6 +118,12 @@ void ReviewWindow::buildControls() {
     m_player = new MediaPlayerControl("媒体播放1", this);
     m_playlist = new ListeningPlaylistTimer(*m_player, this);
 
+    m_shownAnswer = new QLabel;
+    m_shownAnswer->setObjectName("标签_正确答案");
+    m_shownAnswer->setWordWrap(true);
+    m_shownAnswer->setForegroundRole(QPalette::Link);
+    m_shownAnswer->hide();
+
     auto* counts = new QHBoxLayout;
     counts->addWidget(m_position);
     counts->addStretch(1);
@@ -129,6 +136,7 @@ void ReviewWindow::buildControls() {
     layout->addWidget(m_question);
     layout->addWidget(m_frame, 1);
     layout->addWidget(m_choices);
+    layout->addWidget(m_shownAnswer);
     layout->addLayout(counts);
     layout->addLayout(buttons);
     layout->addWidget(m_poolList);
@@ -204,10 +212,28 @@ void ReviewWindow::next() {
     if (!m_loaded || m_finished || !m_next->isEnabled()) return;
     m_next->setFocus();
     const std::string typed = m_box->toPlainText().toStdString();
+    // What was asked, to show the right answer after a wrong one.
+    const ReviewQuestion asked = m_test->question();
+    const WordEntry* askedWord = m_test->currentWord();
+    const std::string askedEnglish = askedWord ? askedWord->en : std::string();
+    const std::string askedMeaning = askedWord ? askedWord->ch : std::string();
     const ReviewTest::Answer answer = m_test->answer(typed);
     if (answer == ReviewTest::Answer::Ignored) {
         m_box->setFocus();
         return;
+    }
+    if (answer == ReviewTest::Answer::Wrong) {
+        const QString right =
+            asked.type == QuestionType::Listening
+                ? QString("正确答案：第 %1 段录音（%2）")
+                      .arg(qt(asked.expected))
+                      .arg(QChar('A' + std::atoi(asked.expected.c_str()) - 1))
+                : QString("正确拼写：%1").arg(qt(askedEnglish));
+        m_shownAnswer->setText(right + "　" + qt(askedEnglish) + " " + qt(askedMeaning));
+        m_shownAnswer->setAccessibleName(m_shownAnswer->text());
+        m_shownAnswer->show();
+    } else {
+        m_shownAnswer->hide();
     }
     playWaveFromMemory(cueBytes(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
     m_box->clear();

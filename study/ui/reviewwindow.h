@@ -82,6 +82,7 @@ class ReviewWindow : public QWidget {
     QPushButton* m_next = nullptr;
     QWidget* m_choices = nullptr;
     QLabel* m_choiceHint = nullptr;
+    QLabel* m_shownAnswer = nullptr;  // the right answer after a wrong one, until the next answer
     QPushButton* m_finish = nullptr;
     QLabel* m_position = nullptr;
     QLabel* m_total = nullptr;

@@ -190,10 +190,19 @@ class ReviewWindowTest : public QObject {
         answer(w, "one", true);
         QCOMPARE(control<QLabel>(w, "标签复习位置")->text(), QString("目前测试到第2个单词"));
         // Word 2: the slot's number instead of its letter; word 3: misspelt; the rest right.
-        answer(w, QString::fromStdString(w->test().question().expected), true);
+        const QString slot = QString::fromStdString(w->test().question().expected);
+        answer(w, slot, true);
+        // A wrong answer shows the right one until the next answer.
+        auto* shownAnswer = control<QLabel>(w, "标签_正确答案");
+        QVERIFY(shownAnswer->isVisible());
+        QVERIFY2(shownAnswer->text().startsWith("正确答案：第 " + slot + " 段录音"),
+                 qPrintable(shownAnswer->text()));
         answer(w, "two", true);
+        QVERIFY(!shownAnswer->isVisible());
         answer(w, right(w), true);
         answer(w, "thre", false);
+        QVERIFY(shownAnswer->isVisible());
+        QVERIFY2(shownAnswer->text().startsWith("正确拼写：three"), qPrintable(shownAnswer->text()));
         QPointer<ReviewWindow> review = w;
         for (int i = 0; i < 4; ++i) answer(w, right(w), i % 2 == 0);
 
