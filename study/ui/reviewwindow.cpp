@@ -83,12 +83,14 @@ void ReviewWindow::buildControls() {
     // A listening question says how it is answered, and can be answered without typing.
     m_choices = new QWidget;
     m_choices->setObjectName("听力选项");
-    auto* choiceRow = new QHBoxLayout(m_choices);
-    choiceRow->setContentsMargins(0, 0, 0, 0);
+    auto* choiceArea = new QVBoxLayout(m_choices);
+    choiceArea->setContentsMargins(0, 0, 0, 0);
     m_choiceHint = new QLabel("听四段录音，选出与释义相符的一段：点 A–D，按 1–4，或在框中打字母后回车");
     m_choiceHint->setObjectName("标签_听力说明");
     m_choiceHint->setWordWrap(true);
-    choiceRow->addWidget(m_choiceHint, 1);
+    choiceArea->addWidget(m_choiceHint);
+    auto* choiceRow = new QHBoxLayout;
+    choiceArea->addLayout(choiceRow);
     const char* const letters[] = {"A", "B", "C", "D"};
     for (int i = 0; i < 4; ++i) {
         auto* choice = new QPushButton(letters[i]);
