@@ -110,6 +110,19 @@ DictationVerdict judgeDictation(std::string_view typed, std::string_view en, int
     return DictationVerdict::GiveUp;
 }
 
+std::vector<bool> missedLetters(std::string_view en, std::string_view typed) {
+    std::vector<bool> missed;
+    std::size_t t = 0;
+    for (std::size_t e = 0; e < en.size();) {
+        const std::size_t eLength = prefixBytes(en.substr(e), 1);
+        const std::size_t tLength = t < typed.size() ? prefixBytes(typed.substr(t), 1) : 0;
+        missed.push_back(tLength == 0 || en.substr(e, eLength) != typed.substr(t, tLength));
+        e += eLength;
+        t += tLength;
+    }
+    return missed;
+}
+
 std::string dictationHint(std::string_view en, int revealed) {
     const std::size_t total = characters(en);
     const std::size_t shown = revealed < 0 ? 0 : std::min<std::size_t>(revealed, total);

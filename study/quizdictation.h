@@ -46,6 +46,9 @@ enum class DictationVerdict { Correct, Hint, GiveUp };
 DictationVerdict judgeDictation(std::string_view typed, std::string_view en, int& retryCount);
 // The first `revealed` letters of en, one "*" for each other letter, and a blank.
 std::string dictationHint(std::string_view en, int revealed);
+// For each character of en, whether the learner's attempt missed it: a different character in
+// that place, or none at all.
+std::vector<bool> missedLetters(std::string_view en, std::string_view typed);
 
 // The think time of a question: over when the whole seconds since the start reach the limit.
 class ThinkTime {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -37,6 +38,24 @@ namespace {
 using Step = StudyCycle::Step;
 
 constexpr const char* kListFrameCaption = "牢记";
+
+// The word with the letters the attempt missed underlined and bold; no colour is needed to see
+// them.
+QString markedSpelling(const std::string& en, const std::string& typed) {
+    const std::vector<bool> missed = missedLetters(en, typed);
+    QString out;
+    const QString word = qt(en);
+    int letter = -1;
+    for (const QChar c : word) {
+        // Characters outside the basic plane come in two halves that share one flag.
+        if (!c.isLowSurrogate()) ++letter;
+        const bool wrong = letter < static_cast<int>(missed.size()) && missed[letter];
+        const QString text = QString(c).toHtmlEscaped();
+        out += wrong ? "<u><b>" + text + "</b></u>" : text;
+    }
+    return out;
+}
+
 constexpr const char* kReviewLeftMessage =
     "复习没有做完就退出了。这些单词仍然需要复习，下次复习时会再次出现；现在继续学习新单词。";
 
@@ -119,9 +138,18 @@ void StudyWindow::buildControls() {
     buttons->addStretch(1);
     buttons->addWidget(m_next);
 
+    // The right answer after a mistake, and the learner's attempt beside a hint.
+    m_shownAnswer = new QLabel;
+    m_shownAnswer->setObjectName("标签_正确答案");
+    m_shownAnswer->setWordWrap(true);
+    m_shownAnswer->setTextFormat(Qt::RichText);
+    m_shownAnswer->setForegroundRole(QPalette::Link);
+    m_shownAnswer->hide();
+
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(m_prompt);
+    layout->addWidget(m_shownAnswer);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
     setCentralWidget(central);
@@ -281,6 +309,7 @@ void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
 
 void StudyWindow::showNewWord() {
     playWaveFromMemory(cueBytes(newWordCue()));
+    hideAnswer();
     const WordEntry* word = m_cycle.currentWord();
     if (!word) {
         stopAtEnd();
@@ -378,6 +407,7 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
                 recorder()->learnt(word->en, quizRating(!m_quizMissed));
             }
             m_quizMissed = false;
+            hideAnswer();
             stopThinkTime();
             playWaveFromMemory(cueBytes(correctCue()));
             enter(m_cycle.quizCorrect());
@@ -385,11 +415,13 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
         case QuizVerdict::AskAgain:
             m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
+            showRightQuizAnswer();
             showQuestion();
             return;
         case QuizVerdict::OptionsStay:
             m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
+            showRightQuizAnswer();
             m_fillingOptions = true;
             for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setCheckState(Qt::Unchecked);
             m_fillingOptions = false;
@@ -454,7 +486,9 @@ void StudyWindow::checkDictation(const QString& typed) {
     const WordEntry* word = m_cycle.currentWord();
     if (!word) return;
     const std::string en = word->en;
+    const std::string meaning = word->ch;
     m_box->clear();
+    hideAnswer();
     const bool hinted = m_retryCount > 0;
     switch (judgeDictation(typed.toStdString(), en, m_retryCount)) {
         case DictationVerdict::Correct:
@@ -469,6 +503,7 @@ void StudyWindow::checkDictation(const QString& typed) {
             playWaveFromMemory(cueBytes(wrongCue()));
             showDictationWord();
             setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
+            showAnswer("你写的：" + typed.toHtmlEscaped());
             return;
         case DictationVerdict::GiveUp: {
             if (AnswerRecorder* log = recorder()) {
@@ -478,9 +513,31 @@ void StudyWindow::checkDictation(const QString& typed) {
             const Step step = m_cycle.dictationGiveUp();
             m_speller.play(spellingFiles(en, dataFolder()));
             enter(step);
+            // Shown after the next word came up, and kept until the learner answers again.
+            showAnswer("正确拼写：" + markedSpelling(en, typed.toStdString()) + "　" +
+                       qt(meaning).toHtmlEscaped() + "　你写的：" + typed.toHtmlEscaped());
             return;
         }
     }
+}
+
+
+void StudyWindow::showAnswer(const QString& html) {
+    m_shownAnswer->setText(html);
+    m_shownAnswer->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText());
+    m_shownAnswer->show();
+}
+
+void StudyWindow::showRightQuizAnswer() {
+    const WordEntry* word = m_cycle.currentWord();
+    if (!word) return;
+    showAnswer("正确答案：" + qt(m_question.answer).toHtmlEscaped() + "　（" +
+               qt(word->en).toHtmlEscaped() + "　" + qt(word->ch).toHtmlEscaped() + "）");
+}
+
+void StudyWindow::hideAnswer() {
+    m_shownAnswer->hide();
+    m_shownAnswer->clear();
 }
 
 bool StudyWindow::showing(LearnScreen screen) const {

@@ -110,6 +110,9 @@ class StudyWindow : public QMainWindow {
     // name cannot be a folder.
     AnswerRecorder* recorder();
     bool showing(LearnScreen screen) const;
+    void showAnswer(const QString& html);
+    void hideAnswer();
+    void showRightQuizAnswer();
     void startSentenceExercise();
     void analyseSentence();
     void startPronunciation();
@@ -131,7 +134,8 @@ class StudyWindow : public QMainWindow {
     Screen m_screen = Screen::None;
     LearnSteps m_learnSteps;
     std::unique_ptr<AnswerRecorder> m_recorder;
-    bool m_quizMissed = false;  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
+    bool m_quizMissed = false;
+    QLabel* m_shownAnswer = nullptr;  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
     // Results of a worker are taken only while its generation is the latest.

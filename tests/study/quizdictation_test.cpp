@@ -164,5 +164,21 @@ TEST(ThinkTime, OverWhenTheWholeSecondsReachTheLimitAndNeverWhenOff) {
     EXPECT_FALSE(off.over(t0 + 1000s));
 }
 
+TEST(DictationAnswer, MissedLettersArePlaceByPlace) {
+    const struct {
+        const char* en;
+        const char* typed;
+        std::vector<bool> missed;
+    } cases[] = {
+        {"one", "one", {false, false, false}},
+        {"one", "oen", {false, true, true}},
+        {"one", "o", {false, true, true}},
+        {"one", "onex", {false, false, false}},
+        {"café", "cafe", {false, false, false, true}},
+        {"", "x", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(missedLetters(c.en, c.typed), c.missed) << c.typed;
+}
+
 }  // namespace
 }  // namespace wf

@@ -541,6 +541,12 @@ class StudyWindowTest : public QObject {
         const int wrong = wrongRow();
         QVERIFY(wrong >= 0);
         tick(wrong);
+        // The right answer is shown with the word and its meaning.
+        QVERIFY(control<QLabel>("标签_正确答案")->isVisible());
+        const QString shownRight = control<QLabel>("标签_正确答案")->accessibleName();
+        QVERIFY2(shownRight.startsWith("正确答案：") && shownRight.contains("one") &&
+                     shownRight.contains("一"),
+                 qPrintable(shownRight));
         QCOMPARE(m_window->retryCount(), 0);
         QCOMPARE(loadListProgress("小明").counter, 1);
         QVERIFY(prompt().startsWith("one ") || prompt().startsWith("一 "));
@@ -564,7 +570,17 @@ class StudyWindowTest : public QObject {
         QCOMPARE(prompt(), QString("o** 一 请写出英语。"));
         QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
         QVERIFY(box()->toPlainText().isEmpty());
+        // The attempt stays in view beside the hint.
+        auto* shownAnswer = control<QLabel>("标签_正确答案");
+        QVERIFY(shownAnswer->isVisible());
+        QCOMPARE(shownAnswer->accessibleName(), QString("你写的：oen"));
         writeAnswer("ox");  // one letter beyond the one revealed: given up
+        // The word in full, the letters missed marked, while the next word is asked.
+        QVERIFY(shownAnswer->isVisible());
+        QVERIFY2(shownAnswer->accessibleName().startsWith("正确拼写：one") &&
+                     shownAnswer->accessibleName().contains("你写的：ox"),
+                 qPrintable(shownAnswer->accessibleName()));
+        QVERIFY(shownAnswer->text().contains("o<u><b>n</b></u><u><b>e</b></u>"));
         QCOMPARE(m_window->retryCount(), 0);
         QCOMPARE(m_window->cycle().words()[0].num, std::string("2"));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->speller().filesPlayed(), 4, 10000);  // 0, o, n, e
