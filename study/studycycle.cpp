@@ -1,5 +1,6 @@
 #include "study/studycycle.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "home/programfolder.h"
@@ -32,6 +33,22 @@ const WordEntry* StudyCycle::currentWord() const {
 std::string StudyCycle::finishMessage() const {
     return "嗨！尽然完成了 " + std::to_string(effectiveDailyWords()) +
            "个单词的学习。别忘了来复习哦！";
+}
+
+std::string StudyCycle::stageProgress() const {
+    const std::string stageWords = std::to_string(m_words.size());
+    switch (phase()) {
+        case Phase::Learn:
+            return "新词 " + std::to_string(std::min(m_progress.counter, effectiveDailyWords())) +
+                   "/" + std::to_string(effectiveDailyWords());
+        case Phase::Quiz:
+            return "测验 " + std::to_string(m_progress.counter) + "/" + stageWords;
+        case Phase::Dictation:
+            return "听写 " + std::to_string(m_progress.counter) + "/" + stageWords;
+        case Phase::Review:
+            break;
+    }
+    return {};
 }
 
 StudyCycle::Step StudyCycle::start() {

@@ -66,6 +66,8 @@ class StudyCycle {
     // The word the current stage is at, or nullptr.
     const WordEntry* currentWord() const;
     std::string finishMessage() const;
+    // Where the learner stands in the stage: "新词 3/20", "测验 2/5", "听写 1/5"; empty in Review.
+    std::string stageProgress() const;
     bool save();
 
   private:

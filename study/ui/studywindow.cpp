@@ -136,6 +136,10 @@ void StudyWindow::buildControls() {
     buttons->addWidget(m_skip);
     buttons->addWidget(m_mark);
     buttons->addStretch(1);
+    m_stageProgress = new QLabel;
+    m_stageProgress->setObjectName("标签_进度");
+    m_stageProgress->setToolTip("这一阶段做到第几个单词，共几个");
+    buttons->addWidget(m_stageProgress);
     buttons->addWidget(m_next);
 
     // The right answer after a mistake, and the learner's attempt beside a hint.
@@ -308,6 +312,7 @@ void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
 }
 
 void StudyWindow::showNewWord() {
+    showStageProgress();
     playWaveFromMemory(cueBytes(newWordCue()));
     hideAnswer();
     const WordEntry* word = m_cycle.currentWord();
@@ -348,6 +353,7 @@ void StudyWindow::showNewWord() {
 }
 
 void StudyWindow::showQuestion() {
+    showStageProgress();
     const WordEntry* word = m_cycle.currentWord();
     if (!word) {
         stopAtEnd();
@@ -457,6 +463,7 @@ void StudyWindow::stopThinkTime() {
 }
 
 void StudyWindow::showDictationWord() {
+    showStageProgress();
     const WordEntry* word = m_cycle.currentWord();
     if (!word) {
         stopAtEnd();
@@ -533,6 +540,12 @@ void StudyWindow::showRightQuizAnswer() {
     if (!word) return;
     showAnswer("正确答案：" + qt(m_question.answer).toHtmlEscaped() + "　（" +
                qt(word->en).toHtmlEscaped() + "　" + qt(word->ch).toHtmlEscaped() + "）");
+}
+
+void StudyWindow::showStageProgress() {
+    const QString text = qt(m_cycle.stageProgress());
+    m_stageProgress->setText(text);
+    m_stageProgress->setAccessibleName(text.isEmpty() ? QString("进度") : text);
 }
 
 void StudyWindow::hideAnswer() {

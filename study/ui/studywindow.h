@@ -113,6 +113,7 @@ class StudyWindow : public QMainWindow {
     void showAnswer(const QString& html);
     void hideAnswer();
     void showRightQuizAnswer();
+    void showStageProgress();
     void startSentenceExercise();
     void analyseSentence();
     void startPronunciation();
@@ -135,7 +136,8 @@ class StudyWindow : public QMainWindow {
     LearnSteps m_learnSteps;
     std::unique_ptr<AnswerRecorder> m_recorder;
     bool m_quizMissed = false;
-    QLabel* m_shownAnswer = nullptr;  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
+    QLabel* m_shownAnswer = nullptr;
+    QLabel* m_stageProgress = nullptr;  // "测验 2/5": where the learner stands in the stage  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
     // Results of a worker are taken only while its generation is the latest.

@@ -49,12 +49,15 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
     ASSERT_EQ(cycle.start(), Step::ShowWord);
     EXPECT_EQ(cycle.currentWord()->en, "one");
 
+    EXPECT_EQ(cycle.stageProgress(), "新词 1/2");
     EXPECT_EQ(cycle.recordWord(), Step::ShowWord);
     EXPECT_EQ(stored(), at(1, 2, Phase::Learn, 2));
     EXPECT_EQ(cycle.currentWord()->en, "two");
+    EXPECT_EQ(cycle.stageProgress(), "新词 2/2");
     EXPECT_EQ(cycle.recordWord(), Step::AskQuestion) << "the second word completes the day";
     // Learning resumes after the last word learned, not at the start of the unit.
     EXPECT_EQ(stored(), at(1, 3, Phase::Quiz, 1));
+    EXPECT_EQ(cycle.stageProgress(), "测验 1/2");
     auto study = studyFilePath("L", "小明");
     EXPECT_EQ(english(study), (std::vector<std::string>{"one", "two"}));
 
@@ -65,6 +68,7 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
 
     EXPECT_EQ(cycle.dictationCorrect(), Step::Dictate);
     EXPECT_EQ(stored(), at(1, 3, Phase::Dictation, 2));
+    EXPECT_EQ(cycle.stageProgress(), "听写 2/2");
     EXPECT_EQ(cycle.dictationGiveUp(), Step::CycleFinished);
     EXPECT_EQ(stored(), at(1, 3, Phase::Review, 1));
     EXPECT_FALSE(std::filesystem::exists(study));

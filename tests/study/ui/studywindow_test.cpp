@@ -421,6 +421,7 @@ class StudyWindowTest : public QObject {
         QCOMPARE(control<QPushButton>("按钮_收藏")->text(), QString("收藏(&A)"));
         QCOMPARE(control<QPushButton>("按钮_标记")->text(), QString("+1(&D)"));
         QCOMPARE(nextButton()->text(), QString("Next(&N)"));
+        QCOMPARE(control<QLabel>("标签_进度")->text(), QString("新词 1/5"));
 
         // Enter in the list and in the box moves on: exercise, analysis, next word.
         QTest::keyClick(list(), Qt::Key_Return);
@@ -565,6 +566,7 @@ class StudyWindowTest : public QObject {
         QVERIFY(control<QPushButton>("按钮_标记")->isEnabled());
         QCOMPARE(prompt(), QString("一 请写出英语。"));
         QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+        QCOMPARE(control<QLabel>("标签_进度")->text(), QString("听写 1/2"));
 
         writeAnswer("oen");
         QCOMPARE(prompt(), QString("o** 一 请写出英语。"));
