@@ -18,6 +18,7 @@ using Json = nlohmann::ordered_json;
 constexpr int kMaxDepth = 512;
 // An index this far beyond the end of an array is not filled up to.
 constexpr std::size_t kMaxArrayGrowth = 100000;
+constexpr std::size_t kMaxObjectMembers = 5000;
 
 struct Token {
     std::string key;                 // the member name, or the index as text
@@ -272,8 +273,12 @@ std::string jsText(const Json& value) {
     }
 }
 
-bool tooDeep(std::string_view text) {
-    int depth = 0;
+// Nesting beyond kMaxDepth, or an object of more than kMaxObjectMembers members: no answer of a
+// service has either, and the ordered document would take time growing with the square of the
+// members to build.
+bool beyondLimits(std::string_view text) {
+    std::vector<std::size_t> members;  // per open container; objects count their members
+    std::vector<bool> isObject;
     bool inString = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
@@ -286,16 +291,23 @@ bool tooDeep(std::string_view text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth) return true;
+            if (isObject.size() >= static_cast<std::size_t>(kMaxDepth)) return true;
+            isObject.push_back(c == '{');
+            members.push_back(0);
         } else if (c == ']' || c == '}') {
-            --depth;
+            if (!isObject.empty()) {
+                isObject.pop_back();
+                members.pop_back();
+            }
+        } else if (c == ':' && !isObject.empty() && isObject.back()) {
+            if (++members.back() > kMaxObjectMembers) return true;
         }
     }
     return false;
 }
 
 std::optional<Json> parseData(std::string_view text) {
-    if (tooDeep(text)) return std::nullopt;
+    if (beyondLimits(text)) return std::nullopt;
     std::string valid = isValidUtf8(text) ? std::string(text) : sanitizeUtf8(text);
     Json value = Json::parse(valid, nullptr, false);
     if (value.is_discarded()) return std::nullopt;

@@ -259,18 +259,20 @@ TEST_F(EngineTest, IcibaEnglishCopesWithTheShapesItsAnswersTake) {
     }
 }
 
-// An answer of millions of members is read in one walk and cut to what an entry can hold; a
-// member-by-member lookup took minutes over it.
-TEST_F(EngineTest, IcibaReadsAHugeAnswerInOneWalk) {
-    std::string members;
-    for (int i = 0; i < 200000; ++i) {
-        members += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"x\"";
-    }
-    server.on("/api/dictionary.php",
-              Reply{200, R"({"symbols":[{"parts":[{)" + members + R"(}]}]})", "text/plain"});
-    const LookupResult found = iciba().lookup({.text = "run"});
-    EXPECT_EQ(found.outcome, LookupOutcome::Answered);
-    EXPECT_EQ(found.text.size(), 200u * 2 + 2);  // 200 members of "x ", then the line break
+// A huge answer never freezes the lookup: an entry is cut to what it can hold, and an object of
+// more members than any entry has, which took minutes to read member by member, is refused whole.
+TEST_F(EngineTest, IcibaCutsOrRefusesHugeAnswers) {
+    const auto answerWith = [](int count) {
+        std::string members;
+        for (int i = 0; i < count; ++i) {
+            members += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"x\"";
+        }
+        return R"({"symbols":[{"parts":[{)" + members + R"(}]}]})";
+    };
+    server.on("/api/dictionary.php", Reply{200, answerWith(300), "text/plain"});
+    EXPECT_EQ(iciba().lookup({.text = "run"}).text.size(), 200u * 2 + 2);  // 200 of "x ", a break
+    server.on("/api/dictionary.php", Reply{200, answerWith(100000), "text/plain"});
+    EXPECT_EQ(iciba().lookup({.text = "run"}).text, "");
 }
 
 TEST_F(EngineTest, IcibaChineseTranslatesTheEditBoxAndAddsTheSentences) {

@@ -44,6 +44,23 @@ TEST(JsonObject, ReadsADocumentAsTheScriptEngineWould) {
     }
     JsonObject deep;
     EXPECT_FALSE(deep.Parse(std::string(100000, '[') + std::string(100000, ']')));
+    // Objects up to 5,000 members are read; a larger one is refused, not built slowly. Colons
+    // inside strings and arrays of any length do not count.
+    const auto object = [](int members) {
+        std::string text = "{";
+        for (int i = 0; i < members; ++i) {
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"a:b\"";
+        }
+        return text + "}";
+    };
+    JsonObject wide;
+    EXPECT_TRUE(wide.Parse(object(5000)));
+    EXPECT_EQ(wide.Count(), 5000);
+    EXPECT_FALSE(wide.Parse(object(5001)));
+    std::string items = "[0";
+    for (int i = 1; i < 30000; ++i) items += "," + std::to_string(i);
+    EXPECT_TRUE(wide.Parse(items + "]"));
+    EXPECT_EQ(wide.Count(), 30000);
 }
 
 TEST(JsonObject, TextsOfValuesAndPaths) {
