@@ -135,6 +135,35 @@ std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::pat
     return files;
 }
 
+namespace {
+
+// The name writeFileAtomically gives its temporary file: "." NAME "." and six characters.
+bool isAtomicWriteTemporary(const std::string& name) {
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    return std::all_of(name.end() - 6, name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+}  // namespace
+
+int removeLeftoverFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> leftovers;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && !it->is_symlink(ec) &&
+            (name.ends_with(".part") || isAtomicWriteTemporary(name))) {
+            leftovers.push_back(it->path());
+        }
+    }
+    int removed = 0;
+    for (const auto& path : leftovers) removed += std::filesystem::remove(path, ec) ? 1 : 0;
+    return removed;
+}
+
 std::optional<std::filesystem::path> keepUnreadableFile(const std::filesystem::path& path,
                                                         std::string_view timestamp) {
     const std::string base = path.filename().string() + ".unreadable-" + std::string(timestamp);

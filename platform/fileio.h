@@ -35,6 +35,11 @@ std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder, std
 std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
                                                       std::string_view extension);
 
+// Removes what interrupted work left under folder: the ".part" files of downloads that failed
+// and the ".NAME.XXXXXX" files of writes that were stopped before their rename. Returns how many
+// went. Call it only where nothing else writes under the folder at the same time.
+int removeLeftoverFiles(const std::filesystem::path& folder);
+
 // Keeps an unreadable file beside its path as NAME.unreadable-TIMESTAMP (renamed, not copied)
 // and returns the new path, or nothing when it could not be moved.
 std::optional<std::filesystem::path> keepUnreadableFile(const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 #include "downloads/taskrecords.h"
 #include "online/regexobject.h"
 #include "online/webpageaccess.h"
+#include "platform/fileio.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordclass.h"
 
@@ -141,6 +142,7 @@ RegistrationOutcome downloadBuiltInList(const BuiltInDownload& download,
         outcome.enableRegister = true;
         return outcome;
     }
+    removeLeftoverFiles(listFolder(name));
     const bool listen =
         download.listen ? *download.listen
                         : context.dialogs.ask(kAskBuiltInListeningMessage, kDefaultTitle,

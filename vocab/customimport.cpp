@@ -117,6 +117,8 @@ RegistrationOutcome importCustomList(const CustomImport& import, const Registrat
         outcome.enableRegister = true;
         return outcome;
     }
+    // Part files of recordings that failed, and temporary files of a write that was killed.
+    removeLeftoverFiles(listFolder(list));
 
     std::string listening = "0";
     const bool online = context.online();

@@ -85,6 +85,7 @@ RegistrationOutcome registerGradedList(const GradedList& list,
         return outcome;
     }
     const std::string name(list.name);
+    removeLeftoverFiles(listFolder(name));
     const int units = static_cast<int>((words.size() + kGradedUnitWords - 1) / kGradedUnitWords);
     context.setDownloadRunning(true);
     for (int unit = 1; unit <= units; ++unit) {

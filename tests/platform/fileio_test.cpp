@@ -77,5 +77,21 @@ TEST(FileIo, UnreadableFilesAreKeptUnderANewName) {
     std::filesystem::remove_all(dir);
 }
 
+// What a failed download or a killed write left goes; the learner's files, and names that only
+// look alike, stay.
+TEST(LeftoverFiles, PartFilesAndStoppedWritesGo) {
+    const std::filesystem::path folder = test::makeTempDir("wordfern-leftovers-");
+    const char* gone[] = {"unit1/unit3.mp3.part", "unit1/.unit1.xml.Ab12Cd", ".小明-words.xml.x9Y8z7"};
+    const char* kept[] = {"unit1/unit1.xml", "unit1/unit3.mp3", "unit1/.hidden", "a.partial",
+                          ".unit1.xml.abc", "小明-words.xml", ".x.y.abcde!"};
+    for (const char* name : gone) test::writeBytes(folder / name, "x");
+    for (const char* name : kept) test::writeBytes(folder / name, "x");
+    EXPECT_EQ(removeLeftoverFiles(folder), 3);
+    for (const char* name : gone) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_EQ(removeLeftoverFiles(folder / "missing"), 0);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace wf
