@@ -94,10 +94,12 @@ struct SimpleAnswer {
     std::string body;
 };
 
-SimpleAnswer simpleRequest(const std::string& url, bool headOnly, std::stop_token stop = {}) {
+SimpleAnswer simpleRequest(const std::string& url, bool headOnly, std::stop_token stop = {},
+                           std::size_t maxBytes = TransferLimits{}.maxBodyBytes) {
     SimpleAnswer answer;
     TransferLimits limits;
     limits.stop = std::move(stop);
+    limits.maxBodyBytes = maxBytes;
     CurlTransfer transfer{limits};
     if (!transfer.valid()) return answer;
     CURL* h = transfer.handle();
@@ -463,7 +465,11 @@ bool UrlExists(const std::string& url, std::stop_token stop) {
 }
 
 std::string httpGetBytes(const std::string& url) {
-    SimpleAnswer answer = simpleRequest(url, false);
+    return httpGetBytes(url, TransferLimits{}.maxBodyBytes);
+}
+
+std::string httpGetBytes(const std::string& url, std::size_t maxBytes) {
+    SimpleAnswer answer = simpleRequest(url, false, {}, maxBytes);
     if (!answer.answered || answer.status < 200 || answer.status >= 300) return {};
     return std::move(answer.body);
 }

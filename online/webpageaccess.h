@@ -83,6 +83,8 @@ bool UrlExists(const std::string& url);
 bool UrlExists(const std::string& url, std::stop_token stop);
 // The body of a plain GET, empty when the request fails or the status is not 2xx.
 std::string httpGetBytes(const std::string& url);
+// The same with a size limit: a longer body gives nothing.
+std::string httpGetBytes(const std::string& url, std::size_t maxBytes);
 
 // link as an absolute http or https address, resolved against base when it is relative;
 // nothing for any other scheme (file:, javascript:, ...) or an address that does not parse.

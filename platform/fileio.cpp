@@ -147,6 +147,17 @@ bool isAtomicWriteTemporary(const std::string& name) {
 
 }  // namespace
 
+bool looksLikeMp3(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "ID3") return true;
+    if (bytes.size() < 4) return false;
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    const auto b2 = static_cast<unsigned char>(bytes[2]);
+    // Frame sync, a known MPEG version and layer, a bit rate index that is not "bad".
+    return b0 == 0xFF && (b1 & 0xE0) == 0xE0 && (b1 & 0x18) != 0x08 && (b1 & 0x06) != 0 &&
+           (b2 & 0xF0) != 0xF0;
+}
+
 int removeLeftoverFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> leftovers;
     std::error_code ec;

@@ -1,6 +1,7 @@
 // Whole-file reads and crash-safe rewrites.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@ std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder, std
 // are passed over.
 std::vector<std::filesystem::path> filesWithExtension(const std::filesystem::path& folder,
                                                       std::string_view extension);
+
+// A word's recording is small: a few seconds of MP3. Anything larger is not one.
+inline constexpr std::size_t kMaxRecordingBytes = 4u << 20;
+
+// Whether bytes begin like an MP3 recording: an ID3 tag, or an MPEG audio frame header. An error
+// page or an endless stream of anything else is not kept as a recording.
+bool looksLikeMp3(std::string_view bytes);
 
 // Removes what interrupted work left under folder: the ".part" files of downloads that failed
 // and the ".NAME.XXXXXX" files of writes that were stopped before their rename. Returns how many

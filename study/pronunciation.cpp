@@ -19,7 +19,7 @@ std::filesystem::path thinkMusic(const std::filesystem::path& dataFolder) {
 
 // A recording is stored whole or not at all: under a temporary name, then renamed.
 bool storeRecording(const std::filesystem::path& cache, const std::string& bytes) {
-    if (bytes.empty()) return false;
+    if (bytes.empty() || bytes.size() > kMaxRecordingBytes) return false;
     std::error_code ec;
     std::filesystem::create_directories(cache.parent_path(), ec);
     return writeFileAtomically(cache, bytes);
@@ -146,7 +146,8 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
         const bool playing = mciPlay(job.mp3, kListeningAlias);
         std::string bytes = services.download ? services.download(job.mp3, stop) : std::string();
         if (stop.stop_requested()) return std::nullopt;
-        if (storeRecording(job.cache, bytes)) return cache;
+        // Only a recording is kept: an error page answered with 200 is not one.
+        if (looksLikeMp3(bytes) && storeRecording(job.cache, bytes)) return cache;
         if (cached) {
             // The spoken recording stays until a download succeeds.
             if (!playing) mciPlay(cache, kListeningAlias);
@@ -183,7 +184,9 @@ bool playAccentRecording(const AccentJob& job, const PronunciationServices& serv
                             ? services.download(
                                   voiceServiceAddress(job.serviceBase, job.text, job.accent), stop)
                             : std::string();
-    if (stop.stop_requested() || !storeRecording(job.cache, bytes)) return false;
+    if (stop.stop_requested() || !looksLikeMp3(bytes) || !storeRecording(job.cache, bytes)) {
+        return false;
+    }
     mciClose(kListeningAlias);
     return mciPlay(job.cache.string(), kListeningAlias);
 }

@@ -1,6 +1,7 @@
 #include "vocab/builtindownload.h"
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "downloads/downloadengine.h"
@@ -63,6 +64,18 @@ std::optional<int> downloadListUnit(const BuiltInDownload& download,
     return static_cast<int>(words.size());
 }
 
+namespace {
+
+// A downloaded file is kept as a recording only when it begins like one.
+bool isRecording(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    return looksLikeMp3(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+}
+
+}  // namespace
+
 RecordingsFetched downloadUnitRecordings(const std::filesystem::path& folder,
                                          const std::vector<BuiltInWord>& words,
                                          DownloadEngine& engine, std::stop_token stop,
@@ -91,6 +104,11 @@ RecordingsFetched downloadUnitRecordings(const std::filesystem::path& folder,
                     stat = info.stat();
                 }
                 if (stat == kTaskComplete || stat == kTaskStopped || stat == kTaskFailed) {
+                    if (stat == kTaskComplete && !isRecording(folder / it->file)) {
+                        std::error_code ec;
+                        std::filesystem::remove(folder / it->file, ec);
+                        stat = kTaskFailed;
+                    }
                     if (stat != kTaskComplete) {
                         ++fetched.missing;
                         removePart(it->file);

@@ -52,7 +52,12 @@ std::string fetchRecording(std::string_view list, int line, const std::string& e
                            const std::string& listening) {
     std::string bytes;
     std::string voice = serviceAddress("youdao_voice");
-    if (!voice.empty()) bytes = httpGetBytes(voice + "/dictvoice?audio=" + en + "&type=" + listening);
+    if (!voice.empty()) {
+        bytes = httpGetBytes(voice + "/dictvoice?audio=" + en + "&type=" + listening,
+                             kMaxRecordingBytes);
+    }
+    // An error page or anything else that is no recording is kept as nothing.
+    if (!looksLikeMp3(bytes)) bytes.clear();
     std::error_code ec;
     std::filesystem::create_directories(unitFolder(list, 1), ec);
     std::filesystem::path path = std::filesystem::absolute(recordingPath(list, 1, line), ec);

@@ -93,5 +93,23 @@ TEST(LeftoverFiles, PartFilesAndStoppedWritesGo) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(Recordings, OnlyWhatBeginsLikeAnMp3CountsAsOne) {
+    const struct {
+        std::string bytes;
+        bool mp3;
+    } cases[] = {
+        {"ID3\x04\x00", true},
+        {"\xFF\xFB\x90\x64", true},   // MPEG-1 layer III, 128 kbit/s
+        {"\xFF\xF3\x60\xC4", true},   // MPEG-2 layer III
+        {"\xFF\xFB\xF0\x64", false},  // a bit rate index that does not exist
+        {"\xFF\xE9\x90\x64", false},  // a reserved version
+        {"<html>busy</html>", false},
+        {"RIFF....WAVE", false},
+        {"", false},
+        {"ID", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(looksLikeMp3(c.bytes), c.mp3) << c.bytes;
+}
+
 }  // namespace
 }  // namespace wf

@@ -401,7 +401,7 @@ TEST_F(BuiltIn, ThreePagesBecomeThreeUnitsWithTheirRecordings) {
                                 "<span title=\"two\">void(0)\" id=\"" + m_server.url("/r/3-1.mp3") + "\""});
     m_server.on("/page4", {200, "<html>no more words</html>"});
     for (const char* r : {"/r/1-1.mp3", "/r/1-2.mp3", "/r/2-1.mp3", "/r/3-1.mp3"}) {
-        m_server.on(r, {200, std::string("mp3 of ") + r, "audio/mpeg"});
+        m_server.on(r, {200, std::string("ID3 mp3 of ") + r, "audio/mpeg"});
     }
     // An old recording of unit 1 goes to the trash before the new ones come.
     test::writeBytes(unitFolder("四级词汇", 1) / "unit9.mp3", "old");
@@ -450,7 +450,7 @@ TEST_F(BuiltIn, ThreePagesBecomeThreeUnitsWithTheirRecordings) {
         for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(test::readBytes(file), std::string("mp3 of ") + body);
+        EXPECT_EQ(test::readBytes(file), std::string("ID3 mp3 of ") + body);
     }
     EXPECT_FALSE(std::filesystem::exists(unitFolder("四级词汇", 1) / "unit9.mp3"));
     EXPECT_TRUE(std::filesystem::exists(kTrashHome / "Trash" / "files" / "unit9.mp3"));
@@ -508,23 +508,27 @@ TEST_F(BuiltIn, EveryRecordingIsWaitedForAndTheMissingOnesCounted) {
         const std::string path = "/r/" + std::to_string(i) + ".mp3";
         words.push_back({"w" + std::to_string(i), "字", m_server.url(path), ""});
         if (i % 3 == 0) {
-            test::Reply cut{200, std::string(4000, 'x'), "audio/mpeg"};
+            test::Reply cut{200, "ID3" + std::string(4000, 'x'), "audio/mpeg"};
             cut.cutBodyAt = 1000;  // announced whole, cut short: fails after a start
             m_server.on(path, cut);
         } else {
-            test::Reply slow{200, std::string(2000, 'y'), "audio/mpeg"};
+            test::Reply slow{200, "ID3" + std::string(2000, 'y'), "audio/mpeg"};
             slow.delayMs = 20 * i;
             m_server.on(path, slow);
         }
     }
     words.push_back({"none", "无", "", ""});
+    // A page that is no recording is not kept either.
+    m_server.on("/r/page.mp3", {200, "<html>busy</html>", "text/html"});
+    words.push_back({"page", "页", m_server.url("/r/page.mp3"), ""});
     const std::filesystem::path folder = unitFolder("四级词汇", 1);
     std::filesystem::create_directories(folder);
     DownloadEngine engine{WF_XLDL_PATH};
     const RecordingsFetched fetched =
         downloadUnitRecordings(folder, words, engine, {}, std::chrono::milliseconds(5));
-    EXPECT_EQ(fetched.wanted, 9);
-    EXPECT_EQ(fetched.missing, 3);
+    EXPECT_EQ(fetched.wanted, 10);
+    EXPECT_EQ(fetched.missing, 4);
+    EXPECT_FALSE(std::filesystem::exists(recordingPath("四级词汇", 1, 11)));
     for (int i = 1; i <= 9; ++i) {
         EXPECT_EQ(std::filesystem::exists(recordingPath("四级词汇", 1, i)), i % 3 != 0) << i;
     }
