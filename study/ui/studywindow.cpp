@@ -253,7 +253,7 @@ bool StudyWindow::inLearn() const {
 }
 
 std::filesystem::path StudyWindow::dataFolder() const {
-    return dataFolder();
+    return wf::dataFolder();
 }
 
 void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
