@@ -15,7 +15,7 @@
 #include "study/pronunciation.h"
 #include "study/quizdictation.h"
 #include "study/studycycle.h"
-#include "study/workerslot.h"
+#include "platform/workerslot.h"
 
 class QAction;
 class QGroupBox;
