@@ -8,9 +8,9 @@
 #include <random>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 #include "platform/qt/guithreaddialogs.h"
+#include "platform/qt/windowworker.h"
 #include "study/reviewtest.h"
 
 class QGroupBox;
@@ -82,7 +82,7 @@ class ReviewWindow : public QWidget {
     MediaPlayerControl* m_player = nullptr;
     ListeningPlaylistTimer* m_playlist = nullptr;
     // Last: joined first, while the test it loads is still there.
-    std::jthread m_loader;
+    WindowWorker m_loader;
 };
 
 }  // namespace wf
