@@ -55,12 +55,8 @@ UpdateWindow::UpdateWindow(Dialogs& dialogs, std::filesystem::path programFolder
 UpdateWindow::~UpdateWindow() = default;
 
 void UpdateWindow::startCheck(UpdaterMode mode) {
-    m_worker = std::jthread([this, mode, program = m_programFile](std::stop_token) {
-        UpdateCheck check = checkForUpdate(program);
-        QMetaObject::invokeMethod(
-            this, [this, check = std::move(check), mode] { onChecked(check, mode); },
-            Qt::QueuedConnection);
-    });
+    m_worker.start([program = m_programFile](std::stop_token) { return checkForUpdate(program); },
+                   [this, mode](const UpdateCheck& check) { onChecked(check, mode); });
 }
 
 void UpdateWindow::onChecked(const UpdateCheck& check, UpdaterMode mode) {
@@ -81,30 +77,27 @@ void UpdateWindow::onChecked(const UpdateCheck& check, UpdaterMode mode) {
         return;
     }
     // The running program is asked to quit on the worker: it may take a few seconds to save.
-    m_worker = std::jthread([this, program = m_programFile, grace = m_graceMs](std::stop_token) {
-        endRunningProgram(program, grace);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                show();
-                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-                raise();
-                activateWindow();
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [program = m_programFile, grace = m_graceMs](std::stop_token) {
+            endRunningProgram(program, grace);
+        },
+        [this] {
+            show();
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            raise();
+            activateWindow();
+        });
 }
 
 void UpdateWindow::startInstall() {
     if (m_installing) return;
     m_installing = true;
     m_button->setEnabled(false);
-    m_worker = std::jthread([this, page = m_pageText, folder = m_programFolder](std::stop_token) {
-        InstallOutcome outcome = installUpdate(page, folder);
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { onInstalled(outcome); },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [page = m_pageText, folder = m_programFolder](std::stop_token) {
+            return installUpdate(page, folder);
+        },
+        [this](const InstallOutcome& outcome) { onInstalled(outcome); });
 }
 
 void UpdateWindow::onInstalled(const InstallOutcome& outcome) {

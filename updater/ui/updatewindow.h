@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/dialogs.h"
+#include "platform/qt/windowworker.h"
 #include "updater/updatecheck.h"
 #include "updater/updateflow.h"
 
@@ -58,7 +58,7 @@ class UpdateWindow : public QWidget {
     QTextEdit* m_announcement = nullptr;
     QComboBox* m_route = nullptr;
     QPushButton* m_button = nullptr;
-    std::jthread m_worker;  // last: joined before the widgets go
+    WindowWorker m_worker;  // last: joined before the widgets go
 };
 
 }  // namespace wf
