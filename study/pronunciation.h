@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "study/workerslot.h"
+#include "platform/workerslot.h"
 
 namespace wf {
 

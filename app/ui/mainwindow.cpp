@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
@@ -51,17 +50,6 @@ constexpr const char* kDateRefused =
 constexpr const char* kPageRefused = "页码应是一个正整数，例如 3。";
 constexpr const char* kLinkRefused = "这一行没有可以打开的网页地址。";
 
-// Runs call on the window thread, if the window is still there by then.
-template <typename F>
-void onWindowThread(const QPointer<MainWindow>& window, F call) {
-    QMetaObject::invokeMethod(
-        qApp,
-        [window, call = std::move(call)]() mutable {
-            if (window) call(window.data());
-        },
-        Qt::QueuedConnection);
-}
-
 bool isWebAddress(const std::string& audio) {
     const std::string lower = toLowerAscii(audio.substr(0, 8));
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
@@ -82,34 +70,14 @@ MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    for (Worker* worker :
+    for (WindowWorker* worker :
          {&m_dailyWorker, &m_sourcesWorker, &m_listWorker, &m_articleWorker, &m_playWorker}) {
-        retire(*worker);
+        worker->cancel();
+        // One that still waits on the network goes to the launcher: closing never waits for it.
+        if (worker->busy()) {
+            worker->handOver([this](std::jthread thread) { m_launcher.keepWorker(std::move(thread)); });
+        }
     }
-    for (Worker& worker : m_retired) m_launcher.keepWorker(std::move(worker.thread));
-}
-
-template <typename F>
-void MainWindow::start(Worker& slot, F body) {
-    retire(slot);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    slot.done = done;
-    slot.thread = std::jthread([body = std::move(body), done](std::stop_token stop) mutable {
-        body(stop);
-        done->store(true);
-    });
-}
-
-void MainWindow::retire(Worker& worker) {
-    std::erase_if(m_retired, [](Worker& old) {
-        if (!old.done->load()) return false;
-        old.thread.join();  // it has ended: no wait
-        return true;
-    });
-    if (!worker.thread.joinable()) return;
-    worker.thread.request_stop();
-    m_retired.push_back(std::move(worker));
-    worker = Worker{};
 }
 
 void MainWindow::buildControls() {
@@ -390,14 +358,13 @@ void MainWindow::showStatus(const QString& text) {
 }
 
 void MainWindow::startDailySentence(bool askedByUser) {
-    const unsigned generation = ++m_dailyGeneration;
-    retire(m_dailyWorker);
+    m_dailyWorker.cancel();
     const DailyContentServices& services = m_launcher.dailyContent();
     const std::string today = TodayText(*services.clock);
     const std::filesystem::path folder = dailyCacheFolder();
     // Today's kept answer needs no network: it is on show before the window is.
     if (std::optional<DailySentence> cached = cachedDailySentence(folder, m_dateText, today)) {
-        showDailySentence(generation, askedByUser, *cached);
+        showDailySentence(askedByUser, *cached);
         return;
     }
     DailySentenceSource source;
@@ -408,23 +375,18 @@ void MainWindow::startDailySentence(bool askedByUser) {
     const unsigned seed =
         services.seed ? services.seed() : static_cast<unsigned>(services.clock->tickCount());
     const std::string date = m_dateText;
-    QPointer<MainWindow> self(this);
-    start(m_dailyWorker, [=](std::stop_token stop) mutable {
-        SystemRandom random(seed);
-        source.random = &random;
-        source.stop = stop;
-        source.isConnected = [&isConnected, stop] { return isConnected(stop); };
-        DailySentence sentence = FetchDailySentence(date, today, source);
-        if (stop.stop_requested()) return;
-        onWindowThread(self, [=](MainWindow* window) {
-            window->showDailySentence(generation, askedByUser, sentence);
-        });
-    });
+    m_dailyWorker.start(
+        [=](std::stop_token stop) mutable {
+            SystemRandom random(seed);
+            source.random = &random;
+            source.stop = stop;
+            source.isConnected = [&isConnected, stop] { return isConnected(stop); };
+            return FetchDailySentence(date, today, source);
+        },
+        [this, askedByUser](DailySentence sentence) { showDailySentence(askedByUser, sentence); });
 }
 
-void MainWindow::showDailySentence(unsigned generation, bool askedByUser,
-                                   const DailySentence& sentence) {
-    if (generation != m_dailyGeneration) return;  // a later fetch has taken its place
+void MainWindow::showDailySentence(bool askedByUser, const DailySentence& sentence) {
     const QString date = qt(m_dateText);
     QString note;
     if (!sentence.labelText.empty()) {
@@ -483,8 +445,6 @@ void MainWindow::activateDailySentence() {
 }
 
 void MainWindow::fillSources() {
-    const unsigned generation = ++m_sourcesGeneration;
-    retire(m_sourcesWorker);
     // Usable once the check has found the network; it may take a while on a dead one.
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_articleSources, m_openSource, m_articles}) {
@@ -494,17 +454,11 @@ void MainWindow::fillSources() {
     const DailyContentServices& services = m_launcher.dailyContent();
     std::function<bool(std::stop_token)> check =
         services.checkOnline ? services.checkOnline : checkOnlineStoppable;
-    QPointer<MainWindow> self(this);
-    start(m_sourcesWorker, [self, generation, check](std::stop_token stop) {
-        const bool online = check(stop);
-        if (stop.stop_requested()) return;
-        onWindowThread(self,
-                       [=](MainWindow* window) { window->sourcesChecked(generation, online); });
-    });
+    m_sourcesWorker.start([check](std::stop_token stop) { return check(stop); },
+                          [this](bool online) { sourcesChecked(online); });
 }
 
-void MainWindow::sourcesChecked(unsigned generation, bool online) {
-    if (generation != m_sourcesGeneration) return;
+void MainWindow::sourcesChecked(bool online) {
     const QString tip = online ? QString() : QString::fromUtf8(kSourcesOffline);
     for (QWidget* control :
          std::initializer_list<QWidget*>{m_articleSources, m_openSource, m_articles}) {
@@ -531,8 +485,7 @@ void MainWindow::openSource() {
 void MainWindow::loadList(int page) {
     const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
     const std::string site = serviceAddress(kekenet ? "kekenet" : "iciba_news");
-    const unsigned generation = ++m_listGeneration;
-    retire(m_listWorker);
+    m_listWorker.cancel();
     m_articleLinks.clear();
     m_articles->clear();
     m_articles->setHeaderHidden(true);
@@ -544,20 +497,20 @@ void MainWindow::loadList(int page) {
     if (site.empty()) return;
     const std::string address =
         kekenet ? kekenetListAddress(site, page) : icibaListAddress(site, page);
-    QPointer<MainWindow> self(this);
-    start(m_listWorker, [=](std::stop_token stop) {
-        FetchedPage fetched = fetchArticlePage(address, stop);
-        ArticleList list =
-            kekenet ? LoadKekenetList(fetched.text, address) : LoadIcibaList(fetched.text, address);
-        if (stop.stop_requested()) return;
-        onWindowThread(self, [=](MainWindow* window) {
-            window->showList(generation, page, fetched.answered, list);
-        });
-    });
+    struct Loaded {
+        bool answered;
+        ArticleList list;
+    };
+    m_listWorker.start(
+        [=](std::stop_token stop) {
+            FetchedPage fetched = fetchArticlePage(address, stop);
+            return Loaded{fetched.answered, kekenet ? LoadKekenetList(fetched.text, address)
+                                                    : LoadIcibaList(fetched.text, address)};
+        },
+        [this, page](const Loaded& loaded) { showList(page, loaded.answered, loaded.list); });
 }
 
-void MainWindow::showList(unsigned generation, int page, bool answered, const ArticleList& list) {
-    if (generation != m_listGeneration) return;
+void MainWindow::showList(int page, bool answered, const ArticleList& list) {
     m_articles->clear();
     QStringList headers;
     for (const std::string& column : list.columns) headers << qt(column);
@@ -624,8 +577,6 @@ void MainWindow::openRow() {
 }
 
 void MainWindow::openArticle(const std::string& address) {
-    const unsigned generation = ++m_articleGeneration;
-    retire(m_articleWorker);
     const bool kekenet = m_articleSource == static_cast<int>(ArticleSource::Kekenet);
     if (!kekenet) {
         m_welcome->setFocus();
@@ -633,21 +584,22 @@ void MainWindow::openArticle(const std::string& address) {
     }
     showStatus("正在打开文章…");
     const std::string audioServer = serviceAddress("kekenet_audio");
-    QPointer<MainWindow> self(this);
-    start(m_articleWorker, [=](std::stop_token stop) {
-        FetchedPage fetched = fetchArticlePage(address, stop);
-        Article article = kekenet ? OpenKekenetArticle(fetched.text, audioServer)
-                                  : OpenIcibaArticle(fetched.text);
-        if (stop.stop_requested()) return;
-        onWindowThread(self, [=](MainWindow* window) {
-            window->showArticle(generation, kekenet, fetched.answered, article);
+    struct Opened {
+        bool answered;
+        Article article;
+    };
+    m_articleWorker.start(
+        [=](std::stop_token stop) {
+            FetchedPage fetched = fetchArticlePage(address, stop);
+            return Opened{fetched.answered, kekenet ? OpenKekenetArticle(fetched.text, audioServer)
+                                                    : OpenIcibaArticle(fetched.text)};
+        },
+        [this, kekenet](const Opened& opened) {
+            showArticle(kekenet, opened.answered, opened.article);
         });
-    });
 }
 
-void MainWindow::showArticle(unsigned generation, bool kekenet, bool answered,
-                             const Article& article) {
-    if (generation != m_articleGeneration) return;
+void MainWindow::showArticle(bool kekenet, bool answered, const Article& article) {
     m_welcome->setPlainText(displayText(article.text));
     m_welcome->setFocus();
     if (!answered) {
@@ -665,9 +617,8 @@ void MainWindow::playContent() {
     // A web address may take seconds to become playable: it is opened on a worker, and a
     // later play or stop takes its place.
     if (isWebAddress(m_contentAudio)) {
-        retire(m_playWorker);
         std::shared_ptr<MediaPlayer> player = m_mediaPlayer->sharedPlayer();
-        start(m_playWorker, [player, audio = m_contentAudio](std::stop_token stop) {
+        m_playWorker.start([player, audio = m_contentAudio](std::stop_token stop) {
             player->close();
             if (!stop.stop_requested() && player->open(audio) && !stop.stop_requested()) {
                 player->play();
@@ -675,7 +626,7 @@ void MainWindow::playContent() {
         });
         return;
     }
-    retire(m_playWorker);
+    m_playWorker.cancel();
     MediaPlayer& player = m_mediaPlayer->player();
     player.close();
     if (player.open(m_contentAudio)) player.play();
@@ -696,7 +647,7 @@ void MainWindow::togglePause() {
 }
 
 void MainWindow::stopContent() {
-    retire(m_playWorker);
+    m_playWorker.cancel();
     m_mediaPlayer->player().stop();
 }
 

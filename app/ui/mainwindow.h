@@ -3,13 +3,12 @@
 #pragma once
 
 #include <QMainWindow>
-#include <atomic>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/qt/windowworker.h"
 
 class QAction;
 class QComboBox;
@@ -77,25 +76,14 @@ class MainWindow : public QMainWindow {
     void openDocument(const char* fileName);
 
     void startDailySentence(bool askedByUser);
-    void showDailySentence(unsigned generation, bool askedByUser, const DailySentence& sentence);
+    void showDailySentence(bool askedByUser, const DailySentence& sentence);
     void fillSources();
-    void sourcesChecked(unsigned generation, bool online);
+    void sourcesChecked(bool online);
     void loadList(int page);
-    void showList(unsigned generation, int page, bool answered, const ArticleList& list);
+    void showList(int page, bool answered, const ArticleList& list);
     void openArticle(const std::string& address);
-    void showArticle(unsigned generation, bool kekenet, bool answered, const Article& article);
+    void showArticle(bool kekenet, bool answered, const Article& article);
     void showStatus(const QString& text);
-    // A worker with the flag it raises when it has ended, so that replaced workers are joined
-    // once they are done instead of piling up.
-    struct Worker {
-        std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    template <typename F>
-    void start(Worker& slot, F body);
-    // Asks a worker that is no longer wanted to stop without waiting for it, so the window never
-    // waits for a transfer; it is joined once it has ended, or by the launcher at the end.
-    void retire(Worker& worker);
 
     WindowLauncher& m_launcher;
     QTextEdit* m_welcome = nullptr;
@@ -119,22 +107,18 @@ class MainWindow : public QMainWindow {
     int m_articleSource = 0;
     std::vector<std::string> m_articleLinks;
     int m_maxPage = 0;
-    // Each worker's result is taken only while its generation is the latest of its kind.
-    unsigned m_dailyGeneration = 0;
-    unsigned m_sourcesGeneration = 0;
-    unsigned m_listGeneration = 0;
-    unsigned m_articleGeneration = 0;
-    Worker m_dailyWorker;
-    Worker m_sourcesWorker;
-    Worker m_listWorker;
-    Worker m_articleWorker;
-    Worker m_playWorker;
-    std::vector<Worker> m_retired;
     // From data/services.ini, read at each rebuild; empty disables the menu item.
     std::string m_chatGroupAddress;
     std::string m_forumAddress;
     std::function<bool(const std::string&)> m_openWithShell;
     std::filesystem::path m_executable;
+    // Last. When the window goes, one still running is stopped and handed to the launcher, which
+    // joins it at the end: the window never waits for a transfer.
+    WindowWorker m_dailyWorker;
+    WindowWorker m_sourcesWorker;
+    WindowWorker m_listWorker;
+    WindowWorker m_articleWorker;
+    WindowWorker m_playWorker;
 };
 
 }  // namespace wf

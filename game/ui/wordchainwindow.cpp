@@ -150,25 +150,27 @@ void WordChainWindow::wordEntered() {
 
 void WordChainWindow::runMoves(std::optional<std::string> userText, bool systemMoves) {
     m_busy = true;
-    if (m_worker.joinable()) m_worker.join();  // it has handed over everything already
     WordChainGame* game = m_game.get();
     auto wait = m_services.wait;
-    m_worker = std::jthread([this, game, wait, userText, systemMoves](std::stop_token stop) {
-        auto post = [this](GameStep step) {
-            QMetaObject::invokeMethod(this, [this, step] { showStep(step); }, Qt::QueuedConnection);
-        };
-        bool system = systemMoves;
-        if (userText) {
-            GameStep step = game->userMove(*userText, stop);
-            system = step.systemMoves;
-            post(step);
-        }
-        if (system && !stop.stop_requested()) {
-            GameStep step = game->systemMoveAfterPause(stop, wait);
-            if (!stop.stop_requested()) post(step);
-        }
-        QMetaObject::invokeMethod(this, [this] { movesDone(); }, Qt::QueuedConnection);
-    });
+    // The last job has handed over everything already: starting this one drops nothing.
+    m_worker.start(
+        [this, game, wait, userText, systemMoves](std::stop_token stop,
+                                                  WindowWorker::ToWindow toWindow) {
+            auto post = [this, toWindow](GameStep step) {
+                toWindow([this, step] { showStep(step); });
+            };
+            bool system = systemMoves;
+            if (userText) {
+                GameStep step = game->userMove(*userText, stop);
+                system = step.systemMoves;
+                post(step);
+            }
+            if (system && !stop.stop_requested()) {
+                GameStep step = game->systemMoveAfterPause(stop, wait);
+                if (!stop.stop_requested()) post(step);
+            }
+        },
+        [this] { movesDone(); });
 }
 
 void WordChainWindow::showStep(const GameStep& step) {

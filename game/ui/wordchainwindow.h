@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "game/wordchain.h"
+#include "platform/qt/windowworker.h"
 
 class QComboBox;
 class QGroupBox;
@@ -74,7 +74,7 @@ class WordChainWindow : public QWidget {
     QComboBox* m_rounds = nullptr;
     QListWidget* m_list = nullptr;
 
-    std::jthread m_worker;  // last: stopped and joined before the game goes
+    WindowWorker m_worker;  // last: stopped and joined before the game goes
 };
 
 }  // namespace wf

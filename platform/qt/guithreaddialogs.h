@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <condition_variable>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <stop_token>
 
 #include "platform/dialogs.h"
+#include "platform/qt/windowworker.h"
 
 namespace wf {
 
@@ -23,7 +23,7 @@ class GuiThreadDialogs : public Dialogs {
         : m_target(target), m_stop(std::move(stop)) {}
 
     void message(std::string_view text, std::string_view title, Icon icon) override {
-        onWindowThread<bool>(
+        shownByWindowThread<bool>(
             [&target = m_target, text = std::string(text), title = std::string(title), icon] {
                 target.message(text, title, icon);
                 return true;
@@ -35,21 +35,21 @@ class GuiThreadDialogs : public Dialogs {
         DialogButton closed = buttons == DialogButtons::Ok      ? DialogButton::Ok
                               : buttons == DialogButtons::YesNo ? DialogButton::No
                                                                 : DialogButton::Cancel;
-        return onWindowThread<DialogButton>(
+        return shownByWindowThread<DialogButton>(
             [&target = m_target, text = std::string(text), title = std::string(title), buttons,
              icon] { return target.ask(text, title, buttons, icon); },
             closed);
     }
     std::optional<std::string> input(std::string_view prompt, std::string_view title,
                                      std::string_view initial) override {
-        return onWindowThread<std::optional<std::string>>(
+        return shownByWindowThread<std::optional<std::string>>(
             [&target = m_target, prompt = std::string(prompt), title = std::string(title),
              initial = std::string(initial)] { return target.input(prompt, title, initial); },
             std::nullopt);
     }
     std::optional<std::filesystem::path> openFile(std::string_view title,
                                                   std::string_view filter) override {
-        return onWindowThread<std::optional<std::filesystem::path>>(
+        return shownByWindowThread<std::optional<std::filesystem::path>>(
             [&target = m_target, title = std::string(title), filter = std::string(filter)] {
                 return target.openFile(title, filter);
             },
@@ -58,7 +58,7 @@ class GuiThreadDialogs : public Dialogs {
 
   private:
     template <typename R>
-    R onWindowThread(std::function<R()> show, R whenStopped) {
+    R shownByWindowThread(std::function<R()> show, R whenStopped) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || QThread::currentThread() == app->thread()) return show();
         // Shared with the queued call, which may run after this wait has given up.
@@ -69,19 +69,16 @@ class GuiThreadDialogs : public Dialogs {
             bool abandoned = false;
         };
         auto answer = std::make_shared<Answer>();
-        QMetaObject::invokeMethod(
-            app,
-            [answer, show = std::move(show)] {
-                {
-                    std::lock_guard lock(answer->mutex);
-                    if (answer->abandoned) return;  // nobody waits for this box any more
-                }
-                R value = show();
+        postToWindowThread([answer, show = std::move(show)] {
+            {
                 std::lock_guard lock(answer->mutex);
-                answer->value = std::move(value);
-                answer->ready.notify_all();
-            },
-            Qt::QueuedConnection);
+                if (answer->abandoned) return;  // nobody waits for this box any more
+            }
+            R value = show();
+            std::lock_guard lock(answer->mutex);
+            answer->value = std::move(value);
+            answer->ready.notify_all();
+        });
         std::unique_lock lock(answer->mutex);
         if (!answer->ready.wait(lock, m_stop, [&] { return answer->value.has_value(); })) {
             answer->abandoned = true;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <string>
 
 #include "platform/notifier.h"
+#include "platform/qt/windowworker.h"
 
 namespace wf {
 
@@ -22,12 +22,10 @@ class GuiThreadNotifier : public Notifier {
             m_target.notify(text, title, icon);
             return;
         }
-        QMetaObject::invokeMethod(
-            app,
+        postToWindowThread(
             [&target = m_target, text = std::string(text), title = std::string(title), icon] {
                 target.notify(text, title, icon);
-            },
-            Qt::QueuedConnection);
+            });
     }
 
   private:

@@ -41,7 +41,8 @@ ReviewWindow::ReviewWindow(Dialogs& dialogs, unsigned seed, QWidget* parent)
 
 ReviewWindow::~ReviewWindow() {
     m_stop.request_stop();
-    if (m_loader.joinable()) m_loader.join();
+    m_loader.cancel();
+    m_loader.wait();
     if (m_playlist) m_playlist->stop();
 }
 
@@ -160,14 +161,11 @@ void ReviewWindow::start() {
     }
     m_box->setFocus();
     // The worker alone touches the test until its result has come back to this thread.
-    m_loader = std::jthread([this] {
-        const ReviewTest::Load result = m_test->load();
-        QMetaObject::invokeMethod(this, [this, result] { onLoaded(result); }, Qt::QueuedConnection);
-    });
+    m_loader.start([test = m_test.get()](std::stop_token) { return test->load(); },
+                   [this](ReviewTest::Load result) { onLoaded(result); });
 }
 
 void ReviewWindow::onLoaded(ReviewTest::Load result) {
-    if (m_loader.joinable()) m_loader.join();
     if (m_closed) return;  // closed while it loaded
     if (result != ReviewTest::Load::Ready) {
         close();

@@ -8,10 +8,10 @@
 #include <random>
 #include <stop_token>
 #include <string>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/qt/guithreaddialogs.h"
+#include "platform/qt/windowworker.h"
 #include "study/answerrecorder.h"
 #include "study/reviewtest.h"
 
@@ -90,7 +90,7 @@ class ReviewWindow : public QWidget {
     MediaPlayerControl* m_player = nullptr;
     ListeningPlaylistTimer* m_playlist = nullptr;
     // Last: joined first, while the test it loads is still there.
-    std::jthread m_loader;
+    WindowWorker m_loader;
 };
 
 }  // namespace wf

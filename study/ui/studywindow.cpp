@@ -82,7 +82,10 @@ StudyWindow::StudyWindow(LearnServices& services, Dialogs& dialogs, QWidget* par
 }
 
 StudyWindow::~StudyWindow() {
-    m_grammarWorker.stopAndWait();
+    for (WindowWorker* results : {&m_grammarWorker, &m_exampleResults, &m_pronunciationResults}) {
+        results->cancel();
+    }
+    m_grammarWorker.wait();
     m_exampleWorker.stopAndWait();
     m_pronunciationWorker.stopAndWait();
     m_speller.stop();
@@ -320,7 +323,7 @@ void StudyWindow::showNewWord() {
         stopAtEnd();
         return;
     }
-    ++m_grammarGeneration;
+    m_grammarWorker.cancel();
     m_box->setEnabled(false);
     m_box->setReadOnly(false);
     m_list->setEnabled(true);
@@ -359,8 +362,8 @@ void StudyWindow::showQuestion() {
         stopAtEnd();
         return;
     }
-    ++m_exampleGeneration;
-    ++m_grammarGeneration;
+    m_exampleResults.cancel();
+    m_grammarWorker.cancel();
     m_screen = Screen::Question;
     ++m_questionNumber;
     if (!m_mixedLibrary) m_mixedLibrary = loadMixedLibrary(m_dialogs);
@@ -581,19 +584,15 @@ void StudyWindow::startExamples() {
     const std::optional<WordRef> ref = wordInView();
     if (!ref) return;
     const WordEntry& word = *m_cycle.currentWord();
-    const unsigned generation = ++m_exampleGeneration;
-    m_exampleWorker.start(word.en, word.sentence, [this, generation, ref = *ref](ExampleRows rows) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, ref, rows = std::move(rows)] {
-                if (generation != m_exampleGeneration || !stillThere(ref)) return;
-                // The new block is published in one step, on this thread.
-                if (rows.sentence) m_cycle.setWordSentence(ref.index, *rows.sentence);
-                if (!showing(LearnScreen::Word) || m_cycle.progress().position != ref.index) return;
-                for (const std::string& row : rows.rows) m_list->addItem(qt(row));
-            },
-            Qt::QueuedConnection);
-    });
+    m_exampleWorker.start(
+        word.en, word.sentence,
+        m_exampleResults.deliverer<ExampleRows>([this, ref = *ref](const ExampleRows& rows) {
+            if (!stillThere(ref)) return;
+            // The new block is published in one step, on this thread.
+            if (rows.sentence) m_cycle.setWordSentence(ref.index, *rows.sentence);
+            if (!showing(LearnScreen::Word) || m_cycle.progress().position != ref.index) return;
+            for (const std::string& row : rows.rows) m_list->addItem(qt(row));
+        }));
 }
 
 void StudyWindow::startPronunciation() {
@@ -605,14 +604,11 @@ void StudyWindow::startPronunciation() {
         recordingPath(progress.className, progress.unit,
                       recordingNumber(word.entryName, progress.position)),
         word.mp3, word.en};
-    m_pronunciationWorker.start(std::move(job), [this, ref = *ref](std::string mp3) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, ref, mp3 = std::move(mp3)] {
-                if (stillThere(ref)) m_cycle.setWordRecording(ref.index, mp3);
-            },
-            Qt::QueuedConnection);
-    });
+    m_pronunciationWorker.start(
+        std::move(job),
+        m_pronunciationResults.deliverer<std::string>([this, ref = *ref](const std::string& mp3) {
+            if (stillThere(ref)) m_cycle.setWordRecording(ref.index, mp3);
+        }));
 }
 
 void StudyWindow::next() {
@@ -672,21 +668,15 @@ void StudyWindow::analyseSentence() {
 
     // The grammar analysis follows when the service has answered; the page is complete
     // without it.
-    const unsigned generation = ++m_grammarGeneration;
+    m_grammarWorker.cancel();
     auto grammar = m_services.lookups.grammar;
     if (!grammar) return;
-    m_grammarWorker.start([this, generation, grammar, page, typed = analysis.typed](
-                              std::stop_token stop) {
-        std::string text = grammar(typed, stop);
-        if (stop.stop_requested() || text.empty()) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, page, text = std::move(text)] {
-                if (generation != m_grammarGeneration || !showing(LearnScreen::Analysis)) return;
-                m_box->setPlainText(displayText(page + text));
-            },
-            Qt::QueuedConnection);
-    });
+    m_grammarWorker.start(
+        [grammar, typed = analysis.typed](std::stop_token stop) { return grammar(typed, stop); },
+        [this, page](const std::string& text) {
+            if (text.empty() || !showing(LearnScreen::Analysis)) return;
+            m_box->setPlainText(displayText(page + text));
+        });
 }
 
 void StudyWindow::fetchExamples() {
@@ -755,7 +745,7 @@ void StudyWindow::toggleExamples(bool on) {
     if (!on) {
         // A fetch under way would bring the block back.
         m_exampleWorker.stop();
-        ++m_exampleGeneration;
+        m_exampleResults.cancel();
         if (inLearn()) m_cycle.setWordSentence(m_cycle.progress().position, "");
     }
     writeSetting("setting", "example", on ? "true" : "false");

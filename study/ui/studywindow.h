@@ -10,13 +10,13 @@
 #include <string>
 
 #include "platform/audio/playlistplayer.h"
+#include "platform/qt/windowworker.h"
 #include "study/answerrecorder.h"
 #include "study/examples.h"
 #include "study/learnsteps.h"
 #include "study/pronunciation.h"
 #include "study/quizdictation.h"
 #include "study/studycycle.h"
-#include "study/workerslot.h"
 
 class QAction;
 class QGroupBox;
@@ -140,9 +140,6 @@ class StudyWindow : public QMainWindow {
     QLabel* m_stageProgress = nullptr;  // "测验 2/5": where the learner stands in the stage  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
-    // Results of a worker are taken only while its generation is the latest.
-    unsigned m_exampleGeneration = 0;
-    unsigned m_grammarGeneration = 0;
     // Shared by the quiz and the dictation, as the learner's tries at the word on screen.
     int m_retryCount = 0;
     QuizQuestion m_question;
@@ -172,7 +169,11 @@ class StudyWindow : public QMainWindow {
 
     PlaylistPlayer m_speller;
     // Declared last: destroyed (and joined) first, while everything they report to still exists.
-    WorkerSlot m_grammarWorker;
+    // The example and pronunciation workers run their jobs themselves; their results come back
+    // through the two WindowWorkers' deliverers.
+    WindowWorker m_grammarWorker;
+    WindowWorker m_exampleResults;
+    WindowWorker m_pronunciationResults;
     ExampleWorker m_exampleWorker;
     PronunciationWorker m_pronunciationWorker;
 };

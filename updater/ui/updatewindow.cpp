@@ -81,12 +81,8 @@ UpdateWindow::UpdateWindow(Dialogs& dialogs, std::filesystem::path programFolder
 UpdateWindow::~UpdateWindow() = default;
 
 void UpdateWindow::startCheck(UpdaterMode mode) {
-    m_worker = std::jthread([this, mode, program = m_programFile](std::stop_token) {
-        UpdateCheck check = checkForUpdate(program);
-        QMetaObject::invokeMethod(
-            this, [this, check = std::move(check), mode] { onChecked(check, mode); },
-            Qt::QueuedConnection);
-    });
+    m_worker.start([program = m_programFile](std::stop_token) { return checkForUpdate(program); },
+                   [this, mode](const UpdateCheck& check) { onChecked(check, mode); });
 }
 
 void UpdateWindow::onChecked(const UpdateCheck& check, UpdaterMode mode) {
@@ -107,18 +103,16 @@ void UpdateWindow::onChecked(const UpdateCheck& check, UpdaterMode mode) {
         return;
     }
     // The running program is asked to quit on the worker: it may take a few seconds to save.
-    m_worker = std::jthread([this, program = m_programFile, grace = m_graceMs](std::stop_token) {
-        endRunningProgram(program, grace);
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                show();
-                setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-                raise();
-                activateWindow();
-            },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [program = m_programFile, grace = m_graceMs](std::stop_token) {
+            endRunningProgram(program, grace);
+        },
+        [this] {
+            show();
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            raise();
+            activateWindow();
+        });
 }
 
 void UpdateWindow::startInstall() {
@@ -130,44 +124,40 @@ void UpdateWindow::startInstall() {
     m_progress->show();
     m_cancel->setEnabled(true);
     m_cancel->show();
-    m_worker = std::jthread([this, page = m_pageText, folder = m_programFolder,
-                             limits = m_limits](std::stop_token stop) {
-        InstallOptions options;
-        options.limits = limits;
-        options.stop = stop;
-        auto last = std::chrono::steady_clock::time_point();
-        options.progress = [this, &last](std::uint64_t done, std::uint64_t total) {
-            // The window needs a few updates a second, not one per block.
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last < std::chrono::milliseconds(100)) return;
-            last = now;
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { onProgress(done, total); }, Qt::QueuedConnection);
-        };
-        options.replacing = [this] {
-            {
-                std::lock_guard lock(m_commitMutex);
-                m_committed = true;
-            }
-            QMetaObject::invokeMethod(
-                this, [this] { onReplacing(); }, Qt::QueuedConnection);
-        };
-        options.unpack.moved = [this](std::size_t done, std::size_t total) {
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { onMoved(done, total); }, Qt::QueuedConnection);
-        };
-        InstallOutcome outcome = installUpdate(page, folder, m_signature, std::move(options));
-        QMetaObject::invokeMethod(
-            this, [this, outcome = std::move(outcome)] { onInstalled(outcome); },
-            Qt::QueuedConnection);
-    });
+    m_worker.start(
+        [this, page = m_pageText, folder = m_programFolder, limits = m_limits](
+            std::stop_token stop, WindowWorker::ToWindow toWindow) {
+            InstallOptions options;
+            options.limits = limits;
+            options.stop = stop;
+            auto last = std::chrono::steady_clock::time_point();
+            options.progress = [this, &last, toWindow](std::uint64_t done, std::uint64_t total) {
+                // The window needs a few updates a second, not one per block.
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last < std::chrono::milliseconds(100)) return;
+                last = now;
+                toWindow([this, done, total] { onProgress(done, total); });
+            };
+            options.replacing = [this, toWindow] {
+                {
+                    std::lock_guard lock(m_commitMutex);
+                    m_committed = true;
+                }
+                toWindow([this] { onReplacing(); });
+            };
+            options.unpack.moved = [this, toWindow](std::size_t done, std::size_t total) {
+                toWindow([this, done, total] { onMoved(done, total); });
+            };
+            return installUpdate(page, folder, m_signature, std::move(options));
+        },
+        [this](const InstallOutcome& outcome) { onInstalled(outcome); });
 }
 
 void UpdateWindow::cancelInstall() {
     if (!m_installing) return;
     std::lock_guard lock(m_commitMutex);
     if (m_committed) return;
-    m_worker.request_stop();
+    m_worker.requestStop();
     m_cancel->setEnabled(false);
 }
 

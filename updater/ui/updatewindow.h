@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/dialogs.h"
+#include "platform/qt/windowworker.h"
 #include "updater/updatecheck.h"
 #include "updater/updateflow.h"
 
@@ -78,7 +78,7 @@ class UpdateWindow : public QWidget {
     QPushButton* m_button = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
-    std::jthread m_worker;  // last: joined before the widgets go
+    WindowWorker m_worker;  // last: joined before the widgets go
 };
 
 }  // namespace wf

@@ -2,12 +2,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMetaObject>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -45,19 +42,6 @@ std::string trimmedName(const std::string& name) {
     return name.substr(first, name.find_last_not_of(" \t") - first + 1);
 }
 
-// Runs on the window thread if the window is still there.
-template <typename F>
-void onWindowThread(QPointer<RegistrationWindow> window, F call) {
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            app,
-            [window, call = std::move(call)] {
-                if (window) call(window.data());
-            },
-            Qt::QueuedConnection);
-    }
-}
-
 }  // namespace
 
 RegistrationWindow::RegistrationWindow(Services services, QWidget* parent)
@@ -69,19 +53,16 @@ RegistrationWindow::RegistrationWindow(Services services, QWidget* parent)
 
     // The check may wait for a dead network: the window is usable meanwhile, with the graded
     // lists that need none.
-    QPointer<RegistrationWindow> self(this);
     auto check = m_services.checkOnline;
     // Stoppable: the program's end must not wait for a dead network.
-    m_probe = std::jthread([self, check](std::stop_token stop) {
-        bool online = check && check(stop);
-        onWindowThread(self, [online](RegistrationWindow* w) { w->onConnectionChecked(online); });
-    });
+    m_probe.start([check](std::stop_token stop) { return check && check(stop); },
+                  [this](bool online) { onConnectionChecked(online); });
 }
 
 RegistrationWindow::~RegistrationWindow() {
     if (m_services.keepWorker) {
-        if (m_probe.joinable()) m_services.keepWorker(std::move(m_probe));
-        if (m_worker.joinable()) m_services.keepWorker(std::move(m_worker));
+        m_probe.handOver(m_services.keepWorker);
+        m_worker.handOver(m_services.keepWorker);
     }
     windowGoing();
 }
@@ -221,42 +202,34 @@ void RegistrationWindow::startWorker(
     m_running->store(true);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    QPointer<RegistrationWindow> self(this);
     Dialogs* target = m_services.dialogs;
     auto running = m_running;
     auto downloadRunning = m_downloadRunning;
     auto checkOnline = m_services.checkOnline;
     auto userRegistered = m_services.userRegistered;
     std::string dailyWords = m_dailyCounts->currentText().toStdString();
-    if (m_worker.joinable() && m_services.keepWorker) m_services.keepWorker(std::move(m_worker));
-    m_worker = std::jthread([=, work = std::move(work)](std::stop_token stop) {
-        GuiThreadDialogs dialogs(*target, stop);
-        RegistrationEvents events;
-        events.status = [self](const std::string& text) {
-            onWindowThread(self, [text](RegistrationWindow* w) {
-                w->m_status->setText(QString::fromStdString(text));
-            });
-        };
-        events.progress = [self](int done, int total) {
-            onWindowThread(self, [done, total](RegistrationWindow* w) { w->showProgress(done, total); });
-        };
-        std::function<bool()> isOnline;
-        if (checkOnline) isOnline = [checkOnline, stop] { return checkOnline(stop); };
-        RegistrationContext context{dialogs, userName, dailyWords, events, stop,
-                                    downloadRunning.get(), isOnline};
-        RegistrationOutcome outcome = work(context);
-        downloadRunning->store(false);
-        running->store(false);
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [self, outcome, userRegistered] {
-                    if (outcome.registered && userRegistered) userRegistered();
-                    if (self) self->onWorkerDone(outcome);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    m_worker.start(
+        [=, this, work = std::move(work)](std::stop_token stop, WindowWorker::ToWindow toWindow) {
+            GuiThreadDialogs dialogs(*target, stop);
+            RegistrationEvents events;
+            events.status = [this, toWindow](const std::string& text) {
+                toWindow([this, text] { m_status->setText(QString::fromStdString(text)); });
+            };
+            events.progress = [this, toWindow](int done, int total) {
+                toWindow([this, done, total] { showProgress(done, total); });
+            };
+            std::function<bool()> isOnline;
+            if (checkOnline) isOnline = [checkOnline, stop] { return checkOnline(stop); };
+            RegistrationContext context{dialogs, userName, dailyWords, events, stop,
+                                        downloadRunning.get(), isOnline};
+            RegistrationOutcome outcome = work(context);
+            downloadRunning->store(false);
+            running->store(false);
+            // Told even when the window has gone: the user exists now.
+            if (outcome.registered && userRegistered) postToWindowThread(userRegistered);
+            return outcome;
+        },
+        [this](const RegistrationOutcome& outcome) { onWorkerDone(outcome); });
 }
 
 void RegistrationWindow::showProgress(int done, int total) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/qt/windowworker.h"
 #include "vocab/referencedata.h"
 #include "vocab/registration.h"
 #include "vocab/wordlookups.h"
@@ -86,9 +87,10 @@ class RegistrationWindow : public QWidget {
     std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> m_downloadRunning =
         std::make_shared<std::atomic<bool>>(false);
-    std::jthread m_probe;
-    std::jthread m_worker;
     bool m_gone = false;
+    // Last. The registration goes on when the window closes: both go to keepWorker then.
+    WindowWorker m_probe;
+    WindowWorker m_worker;
 };
 
 }  // namespace wf

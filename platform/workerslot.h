@@ -50,6 +50,14 @@ class WorkerSlot {
         }
         return false;
     }
+    // Gives every job's thread away, stop unrequested: for work that outlives its window. The
+    // taker stops and joins them.
+    std::vector<std::jthread> release() {
+        std::vector<std::jthread> threads;
+        for (Job& job : m_jobs) threads.push_back(std::move(job.thread));
+        m_jobs.clear();
+        return threads;
+    }
 
   private:
     struct Job {
