@@ -74,10 +74,7 @@ TranslationWindow::TranslationWindow(Dialogs& dialogs,
 
 TranslationWindow::~TranslationWindow() {
     leaveClipboard();
-    if (m_worker.joinable()) {
-        m_worker.request_stop();
-        m_worker.join();
-    }
+    m_worker.cancel();  // its destruction, the member's last, waits for it
     m_audioWorker.request_stop();
 }
 
@@ -169,18 +166,15 @@ void TranslationWindow::start(Request request) {
     if (m_running) {
         // The latest request wins: the running one is abandoned and this one waits for it.
         m_pending = std::move(request);
-        m_worker.request_stop();
+        m_worker.requestStop();
         return;
     }
     m_running = true;
-    const unsigned generation = ++m_generation;
     TranslationEngine* engine = m_engines[static_cast<std::size_t>(request.engine)].get();
     TranslationEngine* fallback = m_fallback.get();
     setStatus(QString("正在用%1查询…").arg(qt(engine->name())));
     showBusy(true);
-    if (m_worker.joinable()) m_worker.join();  // it has already handed over its answer
-    m_worker = std::jthread([this, generation, engine, fallback, request,
-                             notifier = &m_notifier](std::stop_token stop) mutable {
+    m_worker.start([engine, fallback, request, notifier = &m_notifier](std::stop_token stop) {
         const LookupRequest lookup{.text = request.text,
                                    .direction = request.direction,
                                    .editText = request.text,
@@ -201,17 +195,12 @@ void TranslationWindow::start(Request request) {
             }
         }
         answer.abandoned = stop.stop_requested();
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, request = std::move(request), answer = std::move(answer)]() mutable {
-                finish(generation, std::move(request), std::move(answer));
-            },
-            Qt::QueuedConnection);
-    });
+        return answer;
+    },
+    [this, request](Answer answer) { finish(request, std::move(answer)); });
 }
 
-void TranslationWindow::finish(unsigned generation, Request request, Answer answer) {
-    if (generation != m_generation) return;
+void TranslationWindow::finish(Request request, Answer answer) {
     m_running = false;
     showBusy(false);
     const bool abandoned = answer.abandoned;
@@ -268,7 +257,7 @@ void TranslationWindow::finish(unsigned generation, Request request, Answer answ
 
 void TranslationWindow::stopLookup() {
     m_pending.reset();
-    if (m_running) m_worker.request_stop();
+    if (m_running) m_worker.requestStop();
     setStatus("正在停止…");
 }
 
@@ -388,7 +377,7 @@ void TranslationWindow::closeEvent(QCloseEvent* event) {
     leaveClipboard();
     m_watching = false;
     m_pending.reset();
-    if (m_running) m_worker.request_stop();
+    if (m_running) m_worker.requestStop();
     QWidget::closeEvent(event);
 }
 

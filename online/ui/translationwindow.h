@@ -19,6 +19,7 @@
 
 #include "online/translationengine.h"
 #include "platform/qt/guithreadnotifier.h"
+#include "platform/qt/windowworker.h"
 
 class QCheckBox;
 class QComboBox;
@@ -77,7 +78,7 @@ class TranslationWindow : public QWidget {
 
     void buildControls();
     void start(Request request);
-    void finish(unsigned generation, Request request, Answer answer);
+    void finish(Request request, Answer answer);
     void stopLookup();
     void showBusy(bool busy);
     void setStatus(const QString& text);
@@ -105,7 +106,6 @@ class TranslationWindow : public QWidget {
     QLabel* m_status = nullptr;
 
     bool m_running = false;
-    unsigned m_generation = 0;
     std::optional<Request> m_pending;  // the latest request that waits for the running one
     bool m_watching = false;           // the clipboard option is on
     bool m_joined = false;             // connected to the clipboard's change signal
@@ -116,7 +116,7 @@ class TranslationWindow : public QWidget {
     std::condition_variable_any m_audioWake;
     std::deque<std::function<void()>> m_audioJobs;
     std::jthread m_audioWorker;
-    std::jthread m_worker;  // last: stopped and joined before anything it uses goes
+    WindowWorker m_worker;  // last: stopped and joined before anything it uses goes
 };
 
 }  // namespace wf
