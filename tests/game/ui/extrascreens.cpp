@@ -29,7 +29,7 @@ bool wordChain(const std::filesystem::path& out) {
     wf::test::FakeDialogs dialogs;
     wf::WordChainMemory memory;
     wf::WordChainServices services = wf::WordChainServices::program();
-    auto offline = std::make_shared<wf::LocalDictionary>();
+    auto offline = std::make_shared<wf::LocalDictionary>(wf::PhoneticLine::Left);
     services.dictionary = [offline](const std::string& word, std::stop_token) {
         return wf::GameLookup{
             wf::LineOfText(wf::TidyLines(offline->lookup({.text = word}).text), 1), word};
