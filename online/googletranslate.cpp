@@ -122,10 +122,13 @@ LookupResult GoogleTranslate::lookup(const LookupRequest& lookup) {
 
     std::string answer = Utf8ToAnsi(request.bodyBytes);
     // The first quoted string: the first segment's translation, escapes decoded as data.
-    std::string result = DecodeJsonEscapes(TextBetween(answer, "\"", "\""));
+    // The line marks are matched as the service writes them, backslashes doubled, before the
+    // escapes are decoded.
+    std::string result = TextBetween(answer, "\"", "\"");
     RegexObject marks;
     if (marks.Execute(R"(\(\\\\ n\))", result)) result = marks.Replace("\r\n");
     if (marks.Execute(R"(（\\\\ n）)", result)) result = marks.Replace("\r\n");
+    result = DecodeJsonEscapes(result);
     result = replaceAll(result, "(@)", "\r\n");
     found.text = std::move(result);
     return found;

@@ -163,6 +163,14 @@ TEST_F(EngineTest, GoogleTestsTheEditBoxForTheAutomaticDirectionAndSendsLinesAsO
     EXPECT_EQ(percentDecoded(query["q"]), "a(@)b");
 }
 
+// The service marks line breaks as "(\\ n)" with the backslashes doubled in its answer; they
+// become line breaks, and the other escapes are decoded after them.
+TEST_F(EngineTest, GoogleTurnsItsLineMarksIntoLineBreaks) {
+    server.on("/translate_a/single",
+              Reply{200, R"([[["a(\\ n)b（\\ n）c\/d","x",null,null,1]]])"});
+    EXPECT_EQ(GoogleTranslate(google()).lookup({.text = "x"}).text, "a\r\nb\r\nc/d");
+}
+
 TEST_F(EngineTest, GoogleWithAScriptItCannotLoadSaysSoAndAsksNobody) {
     RecordingNotifier notifier;
     EXPECT_EQ(
