@@ -23,6 +23,7 @@ import struct
 import inflections
 import inputs
 import library
+from graded import split_marks
 
 MAGIC = b"WFDICT1\n"
 # Chinese headwords kept per English key.
@@ -141,7 +142,7 @@ def english_marks(word, guessed, lemmas):
     if not parts:
         return guessed
     allowed = [WORDNET_MARKS[p] for p in ("noun", "verb", "adj", "adv") if p in parts]
-    kept = [m for m in _marks(guessed) if m in allowed]
+    kept = [m for m in split_marks(guessed) if m in allowed]
     return " ".join(kept or allowed)
 
 
@@ -173,7 +174,7 @@ def form_lines(forms, irregular, learner, answer_of):
         if base in learner and label in (inflections.PLURAL, inflections.THIRD_PERSON):
             # An -s is a plural or a verb's; the reviewed marks tell which (leaves: of leaf, and
             # of the verb leave, not of a noun leave).
-            if need not in _marks(learner[base][0]):
+            if need not in split_marks(learner[base][0]):
                 continue
         meaning = answer_of(base, need)
         if not meaning:
@@ -199,17 +200,6 @@ def english_value(learner_line, forms, candidates):
     return ([learner_line] if learner_line else []) + forms + candidates
 
 
-def _marks(marks):
-    """"modal v. adj." -> ["modal v.", "adj."]"""
-    result, tokens, i = [], marks.split(), 0
-    while i < len(tokens):
-        if tokens[i] == "modal" and i + 1 < len(tokens):
-            result.append("modal " + tokens[i + 1])
-            i += 2
-        else:
-            result.append(tokens[i])
-            i += 1
-    return result
 
 
 def entry_line(trad, simp, pinyin, senses):
@@ -297,7 +287,7 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         """CC-CEDICT's further headwords for a reviewed word: only where the inversion finds the
         reviewed meaning itself, and only those about as common as it (human gets no 人性)."""
         marks, meaning = learner[key]
-        if any(m in CLOSED_CLASSES for m in _marks(marks)):
+        if any(m in CLOSED_CLASSES for m in split_marks(marks)):
             return []
         found = candidates.get(key, {})
         anchors = [found[w][0] for w in re.split(r"[，,；;]", meaning) if w in found]
@@ -319,7 +309,7 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         that class (or it has no other), else CC-CEDICT's line of that class (wound: 缠绕, not
         风)."""
         if base in learner:
-            marks = _marks(learner[base][0])
+            marks = split_marks(learner[base][0])
             if mark in marks or base == "be" or not mark:
                 meaning = learner[base][1]
                 parts = [p for p in re.split(r"[，,；;]", meaning) if guess(base, p) == mark]
@@ -364,7 +354,7 @@ def build(graded_lines=(), library_lines=(), guess=lambda word, meaning: ""):
         # A base written with a capital letter in the subtitles is a name (roberts, greeks).
         regular = [(b, l) for b, l in regular if b in learner or b in lower_words]
         forms = irregular.get(key, []) + [f for f in regular if f not in irregular.get(key, [])]
-        if own is not None and any(m in CLOSED_CLASSES for m in _marks(learner[key][0])):
+        if own is not None and any(m in CLOSED_CLASSES for m in split_marks(learner[key][0])):
             forms = []  # might is a modal of its own, no past of may
         lines = form_lines(forms, irregular.get(key, []), learner, answer_of)
         if lines and own is None:
