@@ -196,19 +196,7 @@ TEST(Fsrs, ReplayOrdersAnswersByTimeAndKeepsWordsApart) {
 // Local days in a zone eight hours ahead of UTC, without a daylight-saving change.
 class FsrsLocalDays : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) m_oldTz = tz;
-        ::setenv("TZ", "CST-8", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (m_oldTz)
-            ::setenv("TZ", m_oldTz->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-    std::optional<std::string> m_oldTz;
+    test::TimeZone m_zone{"CST-8"};
 };
 
 TEST_F(FsrsLocalDays, DueOnALocalDayAndMostForgottenFirst) {

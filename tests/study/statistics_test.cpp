@@ -7,26 +7,15 @@
 #include <optional>
 #include <tuple>
 
+#include "tests/support/testsupport.h"
+
 namespace wf {
 namespace {
 
 // In a zone eight hours ahead of UTC: an answer at 17:30 UTC belongs to the next local day.
 class Statistics : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) m_oldTz = tz;
-        ::setenv("TZ", "CST-8", 1);
-        ::tzset();
-    }
-    void TearDown() override {
-        if (m_oldTz) {
-            ::setenv("TZ", m_oldTz->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    std::optional<std::string> m_oldTz;
+    test::TimeZone m_zone{"CST-8"};
 };
 
 ReviewAnswer at(const char* stamp, const char* word, int rating, AnswerKind kind) {

@@ -29,6 +29,21 @@ void TempHome::TearDown() {
     std::filesystem::remove_all(m_home, ec);
 }
 
+TimeZone::TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+}
+
+TimeZone::~TimeZone() {
+    if (m_old) {
+        ::setenv("TZ", m_old->c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}
+
 std::filesystem::path fixturePath(std::string_view name) {
     return std::filesystem::path(WF_FIXTURES_DIR) / std::string(name);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,18 @@ protected:
 
 private:
     std::filesystem::path m_home;
+};
+
+// The process's time zone set for the life of the object (TZ, then tzset), and put back after.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone);
+    ~TimeZone();
+    TimeZone(const TimeZone&) = delete;
+    TimeZone& operator=(const TimeZone&) = delete;
+
+private:
+    std::optional<std::string> m_old;
 };
 
 std::filesystem::path makeTempDir(std::string_view prefix);

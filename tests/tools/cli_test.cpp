@@ -95,18 +95,7 @@ TEST_F(CliProgress, ProgressOfTheDefaultUserOrANamedOne) {
 // UTC; the figures are py-fsrs 6.3.1's for the same answers (no learning steps).
 class CliMemory : public test::TempHome {
   protected:
-    void SetUp() override {
-        test::TempHome::SetUp();
-        if (const char* tz = std::getenv("TZ")) m_oldTz = tz;
-        ::setenv("TZ", "CST-8", 1);
-    }
-    void TearDown() override {
-        if (m_oldTz)
-            ::setenv("TZ", m_oldTz->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        test::TempHome::TearDown();
-    }
+    test::TimeZone m_zone{"CST-8"};
     std::filesystem::path logPath() const {
         return home() / "school" / "四级词汇" / "unit" / "小明-reviews.tsv";
     }
@@ -121,7 +110,6 @@ class CliMemory : public test::TempHome {
         }
         return lines;
     }
-    std::optional<std::string> m_oldTz;
 };
 
 TEST_F(CliMemory, EveryAnsweredWordWithItsMemory) {
