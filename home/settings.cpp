@@ -94,11 +94,12 @@ bool editSettings(const std::function<bool(ProfileDocument&)>& edit) {
 }
 
 bool saveRegistration(std::string_view user, std::string_view className,
-                      std::string_view dailyWords) {
+                      std::string_view dailyWords, std::string_view schedule) {
     if (user.empty()) return false;
     return editSettings([&](ProfileDocument& doc) {
         return doc.setValue("settings", "default", user) && doc.setValue(user, "grade", "1.1") &&
-               doc.setValue(user, "class", className) && doc.setValue(user, "words", dailyWords);
+               doc.setValue(user, "class", className) && doc.setValue(user, "words", dailyWords) &&
+               (schedule.empty() || doc.setValue(user, kScheduleKey, schedule));
     });
 }
 

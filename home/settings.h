@@ -37,11 +37,21 @@ std::vector<std::string> sectionNames();
 // edit returns false to leave the file as it is. Refused and reported like writeSetting.
 bool editSettings(const std::function<bool(ProfileDocument&)>& edit);
 
+// How the learner's reviews are scheduled, kept in the learner's section: the memory model over
+// the review log, or the study cycle's review counts (also when the key is missing, as for
+// learners registered before there was a choice).
+inline constexpr std::string_view kScheduleKey = "schedule";
+inline constexpr std::string_view kFsrsSchedule = "fsrs";
+inline constexpr std::string_view kClassicSchedule = "classic";
+// The choice as the learner reads it.
+inline constexpr std::string_view kFsrsScheduleCaption = "按记忆曲线安排复习（FSRS，推荐）";
+inline constexpr std::string_view kClassicScheduleCaption = "按复习次数（经典）";
+
 // Registers a user in one write: "default" of "settings" names the user, and the user's section
-// gets "grade" = "1.1", "class" and "words" (its "study" stays as it was). False, with nothing
-// written, when the file refuses the names or cannot be written.
+// gets "grade" = "1.1", "class", "words" and, when given, "schedule" (its "study" stays as it
+// was). False, with nothing written, when the file refuses the names or cannot be written.
 bool saveRegistration(std::string_view user, std::string_view className,
-                      std::string_view dailyWords);
+                      std::string_view dailyWords, std::string_view schedule = {});
 
 // A decimal integer as the settings read them: leading blanks and a sign allowed, text that
 // does not start with a number gives 0, values beyond 32 bits are clamped.

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/notifier.h"
@@ -45,6 +46,8 @@ class AnswerRecorder {
     bool reviewed(std::string_view word, int rating);
     // The learner asked for it: "+1" (rating 1) or "known" (rating 4).
     bool manual(std::string_view word, int rating);
+    // Every answer in the log so far.
+    std::vector<ReviewAnswer> answers() { return m_log.answers(); }
 
   private:
     bool record(std::string_view word, int rating, AnswerKind kind);

@@ -52,6 +52,15 @@ std::string listeningChoice(std::string_view typed) {
     return std::to_string(code - 64);
 }
 
+std::string missedWordsText(const std::vector<const WordEntry*>& missed) {
+    if (missed.empty()) return {};
+    std::string text = "\r\n\r\n答错的单词（" + std::to_string(missed.size()) + "个）：";
+    for (const WordEntry* word : missed) {
+        text += "\r\n" + word->en + "　" + word->ch;
+    }
+    return text;
+}
+
 std::string scoreText(int words, int asked, int listeningErrors, int writingErrors) {
     std::string text = "听力/听写阶段测试完毕\r\n";
     if (asked <= 0) return text + "本次没有测试任何单词";
@@ -74,6 +83,7 @@ ReviewTest::ReviewTest(std::string section, Notifier& notifier, std::mt19937& ra
     : m_session(std::move(section), notifier), m_notifier(notifier), m_random(random) {}
 
 ReviewTest::Load ReviewTest::load() {
+    m_missed.clear();
     m_pool = findRecordings(schoolFolder());
     if (m_pool.size() < kMinimumRecordings) {
         m_notifier.notify(kTooFewRecordingsMessage, Icon::Warning);
@@ -162,6 +172,10 @@ ReviewTest::Answer ReviewTest::check(std::string_view answer) {
         return Answer::Correct;
     }
     (m_question.type == QuestionType::Listening ? m_listeningErrors : m_writingErrors) += 1;
+    if (const WordEntry* word = currentWord();
+        word && std::find(m_missed.begin(), m_missed.end(), word) == m_missed.end()) {
+        m_missed.push_back(word);
+    }
     return Answer::Wrong;
 }
 
@@ -193,7 +207,8 @@ ReviewTest::Answer ReviewTest::answer(std::string_view typed) {
 std::optional<std::string> ReviewTest::finish() {
     if (!m_session.finish()) return std::nullopt;
     m_question = {};
-    return scoreText(m_wordsAnswered, m_questionsAnswered, m_listeningErrors, m_writingErrors);
+    return scoreText(m_wordsAnswered, m_questionsAnswered, m_listeningErrors, m_writingErrors) +
+           missedWordsText(m_missed);
 }
 
 }  // namespace wf

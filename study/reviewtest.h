@@ -35,6 +35,10 @@ std::string listeningChoice(std::string_view typed);
 // answered; the rate is over the questions answered, rounded to two decimals.
 std::string scoreText(int words, int asked, int listeningErrors, int writingErrors);
 
+// The words missed, with their meanings, for a score page: a block that follows the score, or
+// nothing when none was missed.
+std::string missedWordsText(const std::vector<const WordEntry*>& missed);
+
 enum class QuestionType { None = 0, Listening = 1, Writing = 2 };
 
 struct ReviewQuestion {
@@ -78,6 +82,8 @@ class ReviewTest {
     const std::vector<std::string>& pool() const { return m_pool; }
     int listeningErrors() const { return m_listeningErrors; }
     int writingErrors() const { return m_writingErrors; }
+    // The words answered wrong in either stage, in the order asked.
+    const std::vector<const WordEntry*>& missed() const { return m_missed; }
     std::string positionText() const;
     std::string totalText() const;
 
@@ -98,6 +104,7 @@ class ReviewTest {
     int m_wordsAnswered = 0;
     int m_lastAnsweredIndex = 0;
     AnswerRecorder* m_recorder = nullptr;
+    std::vector<const WordEntry*> m_missed;
     std::optional<bool> m_listeningRight;  // the current word's, when it was asked by ear
 };
 

@@ -6,18 +6,24 @@
 #include <cstdlib>
 
 #include "home/settings.h"
+#include "platform/profile.h"
 #include "study/reviewlog.h"
 #include "vocab/vocabtree.h"
 
 namespace wf {
 
 ScheduleMode scheduleMode(std::string_view section) {
-    return readSetting(section, "schedule", "classic") == "fsrs" ? ScheduleMode::Fsrs
-                                                                 : ScheduleMode::Classic;
+    return readSetting(section, kScheduleKey, kClassicSchedule) == kFsrsSchedule
+               ? ScheduleMode::Fsrs
+               : ScheduleMode::Classic;
 }
 
 bool setScheduleMode(std::string_view section, ScheduleMode mode) {
-    return writeSetting(section, "schedule", mode == ScheduleMode::Fsrs ? "fsrs" : "classic");
+    return writeSetting(section, kScheduleKey, scheduleName(mode));
+}
+
+std::string_view scheduleName(ScheduleMode mode) {
+    return mode == ScheduleMode::Fsrs ? kFsrsSchedule : kClassicSchedule;
 }
 
 double desiredRetention(std::string_view section) {
@@ -28,11 +34,27 @@ double desiredRetention(std::string_view section) {
     return std::clamp(value, kMinDesiredRetention, kMaxDesiredRetention);
 }
 
-bool setDesiredRetention(std::string_view section, double retention) {
+namespace {
+
+std::string retentionText(double retention) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2f",
                   std::clamp(retention, kMinDesiredRetention, kMaxDesiredRetention));
-    return writeSetting(section, "retention", text);
+    return text;
+}
+
+}  // namespace
+
+bool setDesiredRetention(std::string_view section, double retention) {
+    return writeSetting(section, "retention", retentionText(retention));
+}
+
+bool saveSchedule(std::string_view section, ScheduleMode mode, double retention) {
+    if (section.empty()) return false;
+    return editSettings([&](ProfileDocument& doc) {
+        return doc.setValue(section, kScheduleKey, scheduleName(mode)) &&
+               doc.setValue(section, "retention", retentionText(retention));
+    });
 }
 
 Fsrs fsrsFor(std::string_view section) {

@@ -21,10 +21,14 @@ inline constexpr std::size_t kDailyReviewLimit = 200;
 // and keeps the classic schedule.
 ScheduleMode scheduleMode(std::string_view section);
 bool setScheduleMode(std::string_view section, ScheduleMode mode);
+std::string_view scheduleName(ScheduleMode mode);
 
 // Key "retention", as "0.90": the desired retention, 0.70-0.97; 0.90 when missing or not a number.
 double desiredRetention(std::string_view section);
 bool setDesiredRetention(std::string_view section, double retention);
+
+// Both in one write of sc.ini; the words file is never touched, whichever the schedule.
+bool saveSchedule(std::string_view section, ScheduleMode mode, double retention);
 
 // The memory model with the learner's desired retention.
 Fsrs fsrsFor(std::string_view section);

@@ -136,4 +136,17 @@ std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
     return words;
 }
 
+std::vector<const WordEntry*> missedWhileLearning(const WordList& words,
+                                                  const std::vector<ReviewAnswer>& answers) {
+    std::unordered_set<std::string> missed;
+    for (const ReviewAnswer& answer : answers) {
+        if (answer.kind == AnswerKind::Learn && answer.rating < 3) missed.insert(answer.word);
+    }
+    std::vector<const WordEntry*> found;
+    for (const WordEntry& word : words) {
+        if (missed.erase(word.en) > 0) found.push_back(&word);
+    }
+    return found;
+}
+
 }  // namespace wf

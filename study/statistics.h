@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "study/fsrs.h"
 #include "study/reviewlog.h"
+#include "vocab/wordfile.h"
 
 namespace wf {
 
@@ -55,5 +56,10 @@ struct MissedWord {
 // most recently answered.
 std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
                                     const MemoryMap& memories);
+
+// The words of a study cycle that were missed while learning them (a wrong quiz tick, a hint or
+// a give-up in the dictation), in the cycle's order.
+std::vector<const WordEntry*> missedWhileLearning(const WordList& words,
+                                                  const std::vector<ReviewAnswer>& answers);
 
 }  // namespace wf

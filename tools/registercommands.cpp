@@ -7,6 +7,7 @@
 #include "app/shippeddata.h"
 #include "downloads/downloadengine.h"
 #include "home/programfolder.h"
+#include "home/settings.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
 #include "vocab/builtindownload.h"
@@ -17,7 +18,8 @@
 namespace wf::cli {
 
 const char* const kImportHelp =
-    "Usage: wordfern-cli import [--home DIR] --user NAME [--daily N] [--listen 0|1|2] FILE\n"
+    "Usage: wordfern-cli import [--home DIR] --user NAME [--daily N] [--listen 0|1|2]\n"
+    "                           [--schedule fsrs|classic] FILE\n"
     "\n"
     "Imports FILE (one word per line, such as \"apple 苹果\"; GB18030 or UTF-8) as unit 1 of a\n"
     "list named after the file and registers NAME for it, as the registration window does.\n"
@@ -25,16 +27,21 @@ const char* const kImportHelp =
     "the offline dictionary.\n"
     "  --daily N      new words per day, 5 to 150 (default 20)\n"
     "  --listen C     recordings when online: 0 none (default), 1 American, 2 British\n"
+    "  --schedule S   reviews by the memory curve (fsrs, default) or by review counts\n"
+    "                 (classic)\n"
     "Progress goes to standard error; the path of the unit file is printed at the end. Exits\n"
     "with 1 when nothing was registered, 2 on bad arguments.\n";
 
 const char* const kRegisterHelp =
-    "Usage: wordfern-cli register [--home DIR] --user NAME [--daily N] [--listen 0|1] LIST\n"
+    "Usage: wordfern-cli register [--home DIR] --user NAME [--daily N] [--listen 0|1]\n"
+    "                             [--schedule fsrs|classic] LIST\n"
     "\n"
     "Registers NAME for LIST: a graded list (常用英语1000词, 常用英语3000词, 常用英语5000词),\n"
     "which needs no network, or a built-in list of data/address.dat, whose pages are fetched\n"
     "one by one (with --listen 1 also the recordings of its words).\n"
     "  --daily N      new words per day, 5 to 150 (default 20)\n"
+    "  --schedule S   reviews by the memory curve (fsrs, default) or by review counts\n"
+    "                 (classic)\n"
     "Progress goes to standard error; the path of the list's first unit file is printed at the\n"
     "end. Exits with 1 when nothing was registered, 2 on bad arguments.\n";
 
@@ -67,6 +74,7 @@ struct Options {
     std::string user;
     std::string daily = "20";
     std::optional<std::string> listen;
+    std::string schedule = std::string(kFsrsSchedule);
     std::string target;  // FILE or LIST
 };
 
@@ -87,13 +95,15 @@ std::optional<int> parse(const std::vector<std::string>& args, const char* help,
     bool haveTarget = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--home" || a == "--user" || a == "--daily" || a == "--listen") {
+        if (a == "--home" || a == "--user" || a == "--daily" || a == "--listen" ||
+            a == "--schedule") {
             if (i + 1 >= args.size()) return usage(a + " needs a value", help);
             std::optional<std::string> v = args[++i];
             if (a == "--home") options.home = *v;
             if (a == "--user") options.user = *v;
             if (a == "--daily") options.daily = *v;
             if (a == "--listen") options.listen = *v;
+            if (a == "--schedule") options.schedule = *v;
         } else if (a.rfind("--", 0) == 0) {
             return usage("unknown option " + a, help);
         } else if (!haveTarget) {
@@ -117,6 +127,9 @@ std::optional<int> parse(const std::vector<std::string>& args, const char* help,
         return usage("--daily takes a number from 5 to 150", help);
     }
     options.daily = std::to_string(daily);
+    if (options.schedule != kFsrsSchedule && options.schedule != kClassicSchedule) {
+        return usage("--schedule takes fsrs or classic", help);
+    }
     if (options.listen) {
         bool known = false;
         for (const std::string& v : listenValues) known = known || *options.listen == v;
@@ -136,8 +149,10 @@ RegistrationContext contextFor(Dialogs& dialogs, const Options& options) {
             std::cerr << done << "\n";
         }
     };
-    return RegistrationContext{dialogs, options.user, options.daily, events, {}, nullptr,
-                               CheckOnline};
+    RegistrationContext context{dialogs, options.user, options.daily, events, {}, nullptr,
+                                CheckOnline};
+    context.schedule = options.schedule;
+    return context;
 }
 
 int finish(const RegistrationOutcome& outcome) {

@@ -69,7 +69,7 @@ bool isUsableUserName(std::string_view name) {
 }
 
 bool registerUser(const RegistrationContext& context, std::string_view className) {
-    if (saveRegistration(context.userName, className, context.dailyWords)) return true;
+    if (saveRegistration(context.userName, className, context.dailyWords, context.schedule)) return true;
     context.dialogs.message(kSettingsFailedMessage, kDefaultTitle, Icon::Error);
     return false;
 }

@@ -64,6 +64,8 @@ struct RegistrationContext {
     std::atomic<bool>* downloadRunning = nullptr;
     // The connectivity check of the opening steps (CheckOnline unless a test says otherwise).
     std::function<bool()> isOnline;
+    // "fsrs" or "classic", written with the registration; empty leaves the learner's as it is.
+    std::string schedule;
 
     void status(std::string_view text) const;
     void progress(int done, int total) const;

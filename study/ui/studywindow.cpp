@@ -26,7 +26,10 @@
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 #include "study/sentenceexercise.h"
+#include "study/reviewtest.h"
+#include "study/statistics.h"
 #include "study/ui/accessiblenames.h"
+#include "study/ui/scheduledialog.h"
 #include "study/ui/learnservices.h"
 #include "vocab/referencedata.h"
 #include "vocab/vocabtree.h"
@@ -165,6 +168,9 @@ void StudyWindow::buildControls() {
     m_thinkTimer->setObjectName("Wordfern_时钟");
     m_thinkTimer->setInterval(200);
     connect(m_thinkTimer, &QTimer::timeout, this, [this] { thinkTick(); });
+    m_answerPauseTimer = new QTimer(this);
+    m_answerPauseTimer->setSingleShot(true);
+    connect(m_answerPauseTimer, &QTimer::timeout, this, [this] { endAnswerPause(); });
     // Larger than the classic 450 x 260: Chinese text and example sentences need the room.
     resize(720, 420);
 }
@@ -189,6 +195,7 @@ void StudyWindow::buildMenus() {
     connect(m_examplesAction, &QAction::triggered, this, [this](bool on) { toggleExamples(on); });
     addAction(options, "手动获取例句(&F1)", [this] { fetchExamples(); });
     addAction(options, "复习测试", [this] { openReviewTest(); });
+    addAction(options, "复习安排", [this] { openScheduleDialog(); });
 
     QMenu* reading = menuBar()->addMenu("朗读(&R)");
     reading->setObjectName("朗读");
@@ -203,6 +210,16 @@ void StudyWindow::buildMenus() {
     QMenu* about = menuBar()->addMenu("关于(&H)");
     about->setObjectName("关于");
     addAction(about, "赞助作者", {});
+}
+
+void StudyWindow::openScheduleDialog() {
+    if (auto* open = findChild<ScheduleDialog*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* dialog = new ScheduleDialog(m_cycle.section(), m_dialogs, this);
+    dialog->open();
 }
 
 void StudyWindow::buildToolbar() {
@@ -248,6 +265,14 @@ AnswerRecorder* StudyWindow::recorder() {
     return m_recorder.get();
 }
 
+std::string StudyWindow::scorePageText() {
+    std::string text = m_cycle.finishMessage();
+    if (AnswerRecorder* log = recorder()) {
+        text += missedWordsText(missedWhileLearning(m_cycle.words(), log->answers()));
+    }
+    return text;
+}
+
 void StudyWindow::waitForWorkers() {
     m_exampleWorker.wait();
     m_pronunciationWorker.wait();
@@ -280,7 +305,7 @@ void StudyWindow::enter(Step step) {
             return;
         case Step::CycleFinished:
             stopThinkTime();
-            if (m_openScorePage && m_openScorePage(m_cycle.finishMessage())) {
+            if (m_openScorePage && m_openScorePage(scorePageText())) {
                 m_handedOver = true;
             } else {
                 m_dialogs.message(m_cycle.finishMessage(), kDefaultTitle, Icon::Information);
@@ -395,6 +420,10 @@ void StudyWindow::showQuestion() {
 }
 
 void StudyWindow::checkQuizAnswer(QListWidgetItem* item) {
+    if (!m_fillingOptions && m_screen == Screen::QuizAnswerShown) {
+        QMetaObject::invokeMethod(this, [this] { endAnswerPause(); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_fillingOptions || m_screen != Screen::Question || m_cycle.phase() != Phase::Quiz ||
         !item || item->checkState() != Qt::Checked) {
         return;
@@ -425,17 +454,46 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
             m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
             showRightQuizAnswer();
-            showQuestion();
+            markQuizOptions(chosen, true);
+            // The marked options stay a moment before the question is drawn again; a tick
+            // meanwhile draws it at once.
+            m_screen = Screen::QuizAnswerShown;
+            m_answerPauseTimer->start(m_answerPause);
             return;
         case QuizVerdict::OptionsStay:
             m_quizMissed = true;
             playWaveFromMemory(cueBytes(wrongCue()));
             showRightQuizAnswer();
-            m_fillingOptions = true;
-            for (int i = 0; i < m_list->count(); ++i) m_list->item(i)->setCheckState(Qt::Unchecked);
-            m_fillingOptions = false;
+            markQuizOptions(chosen, false);
             return;
     }
+}
+
+void StudyWindow::markQuizOptions(const std::string& chosen, bool tickAnswer) {
+    m_fillingOptions = true;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const std::string text = item->text().toStdString();
+        QFont font = m_list->font();
+        if (text == m_question.answer) {
+            // Ticked only while the question is about to be drawn again: a ticked option
+            // could not be ticked as the answer.
+            item->setCheckState(tickAnswer ? Qt::Checked : Qt::Unchecked);
+            item->setForeground(palette().brush(QPalette::Link));
+            font.setBold(true);
+        } else {
+            item->setCheckState(Qt::Unchecked);
+            font.setStrikeOut(text == chosen);
+        }
+        item->setFont(font);
+    }
+    m_fillingOptions = false;
+}
+
+void StudyWindow::endAnswerPause() {
+    if (m_screen != Screen::QuizAnswerShown) return;
+    m_answerPauseTimer->stop();
+    showQuestion();
 }
 
 bool StudyWindow::thinking() const {
@@ -824,6 +882,8 @@ bool StudyWindow::eventFilter(QObject* watched, QEvent* event) {
             // checks the written word.
             if (m_screen == Screen::Question && inList) {
                 if (QListWidgetItem* item = m_list->currentItem()) item->setCheckState(Qt::Checked);
+            } else if (m_screen == Screen::QuizAnswerShown) {
+                endAnswerPause();
             } else if (m_screen == Screen::Dictation && !inList) {
                 checkDictation(m_box->toPlainText());
             } else if (inList || m_cycle.phase() == Phase::Learn) {

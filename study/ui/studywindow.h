@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <random>
@@ -60,6 +61,9 @@ class StudyWindow : public QMainWindow {
     bool thinking() const;
     // Tests: waits until the workers started so far have ended.
     void waitForWorkers();
+    // How long a wrong quiz answer's marked options stay before the question comes again.
+    void setAnswerPause(std::chrono::milliseconds pause) { m_answerPause = pause; }
+    bool showingQuizAnswer() const { return m_screen == Screen::QuizAnswerShown; }
 
     // The actions of the keys, menus and toolbar.
     void next();
@@ -73,6 +77,7 @@ class StudyWindow : public QMainWindow {
     void recordedPronunciation();
     void toggleExamples(bool on);
     void openReviewTest();
+    void openScheduleDialog();
     // The dictation's answer (Enter in the box).
     void checkDictation(const QString& typed);
 
@@ -85,7 +90,8 @@ class StudyWindow : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    enum class Screen { None, Learn, Question, Dictation, Stopped };
+    // QuizAnswerShown: a wrong tick's right answer is marked before the question comes again.
+    enum class Screen { None, Learn, Question, QuizAnswerShown, Dictation, Stopped };
     // The word a worker was started for, to find it again when its result comes back.
     struct WordRef {
         int unit = 0;
@@ -101,6 +107,9 @@ class StudyWindow : public QMainWindow {
     void showQuestion();
     void checkQuizAnswer(QListWidgetItem* item);
     void answerQuestion(const std::string& chosen);
+    // The right option ticked (when tickAnswer) and coloured, the chosen wrong one struck out.
+    void markQuizOptions(const std::string& chosen, bool tickAnswer);
+    void endAnswerPause();
     void startThinkTime();
     void thinkTick();
     void stopThinkTime();
@@ -109,6 +118,8 @@ class StudyWindow : public QMainWindow {
     // The review log of the learner's list, opened on the first answer; nothing for a list whose
     // name cannot be a folder.
     AnswerRecorder* recorder();
+    // The cycle's end for the score page: the message, then the words missed on the way.
+    std::string scorePageText();
     bool showing(LearnScreen screen) const;
     void showAnswer(const QString& html);
     void hideAnswer();
@@ -135,9 +146,10 @@ class StudyWindow : public QMainWindow {
     Screen m_screen = Screen::None;
     LearnSteps m_learnSteps;
     std::unique_ptr<AnswerRecorder> m_recorder;
+    // A wrong tick on the word asked: its right answer rates Again.
     bool m_quizMissed = false;
     QLabel* m_shownAnswer = nullptr;
-    QLabel* m_stageProgress = nullptr;  // "测验 2/5": where the learner stands in the stage  // a wrong tick on the word asked: its right answer rates Again  // which of a new word's screens is up while m_screen is Learn
+    QLabel* m_stageProgress = nullptr;  // "测验 2/5": where the learner stands in the stage
     bool m_readItemToggle = false;
     bool m_examplesOn = true;
     // Shared by the quiz and the dictation, as the learner's tries at the word on screen.
@@ -149,6 +161,8 @@ class StudyWindow : public QMainWindow {
     bool m_thinkMusic = false;
     bool m_fillingOptions = false;
     unsigned m_questionNumber = 0;
+    std::chrono::milliseconds m_answerPause{1500};
+    QTimer* m_answerPauseTimer = nullptr;
     std::function<bool()> m_openReview;
     std::function<bool(const std::string&)> m_openScorePage;
     bool m_reviewJustTried = false;

@@ -124,7 +124,9 @@ TEST_F(ReviewTestRun, EachWordIsHeardThenWrittenAndTheScoreCountsTheErrors) {
     ASSERT_TRUE(score);
     EXPECT_NE(score->find("本次共测试单词3个其中，听力阶段错误了1个 单词\r\n听写阶段错误了1个 单词"),
               std::string::npos);
-    EXPECT_TRUE(score->ends_with("最后正确率为：%66.67")) << *score;
+    // The words missed in either stage follow the score, with their meanings.
+    EXPECT_TRUE(score->ends_with("最后正确率为：%66.67\r\n\r\n答错的单词（2个）：\r\nw1　词1\r\nw2　词2"))
+        << *score;
     EXPECT_EQ(counts(), (std::vector<std::string>{"-1", "0", "0", "1", "1"}));
     EXPECT_EQ(loadListProgress("u").phase, Phase::Learn);
 }
@@ -192,7 +194,8 @@ TEST_F(ReviewTestRun, AWordWithoutRecordingIsOnlyWrittenFromItsMeaning) {
                             : right(test));
         }
         EXPECT_EQ(asked, 8);
-        EXPECT_TRUE(test.finish()->ends_with("听写阶段错误了1个 单词\r\n最后正确率为：%87.5"));
+        EXPECT_TRUE(test.finish()->ends_with(
+            "听写阶段错误了1个 单词\r\n最后正确率为：%87.5\r\n\r\n答错的单词（1个）：\r\nw4　词4"));
     }
 }
 

@@ -44,6 +44,7 @@ TEST_F(RegisterCli, ImportRegistersTheUserAndPrintsTheUnitFile) {
     EXPECT_NE(r.err.find("添加成功!"), std::string::npos) << r.err;
     EXPECT_EQ(readSetting("小明", "class", ""), "我的词");
     EXPECT_EQ(readSetting("小明", "words", ""), "30");
+    EXPECT_EQ(readSetting("小明", "schedule", ""), "fsrs") << "the memory curve unless asked";
     EXPECT_EQ(readSetting("settings", "default", ""), "小明");
 
     r = run("import --user 小红 " + file("two.txt", "a 啊\nb 吧\n"));
@@ -56,8 +57,9 @@ TEST_F(RegisterCli, ImportRegistersTheUserAndPrintsTheUnitFile) {
 TEST_F(RegisterCli, RegisterAGradedListOfflineOrABuiltInListOnline) {
     test::writeBytes(home() / "data" / "graded.dat",
                      test::readBytes(std::filesystem::path(WF_SOURCE_DIR) / "data" / "graded.dat"));
-    CliRun r = run("register --user 小明 常用英语1000词");
+    CliRun r = run("register --user 小明 --schedule classic 常用英语1000词");
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readSetting("小明", "schedule", ""), "classic");
     EXPECT_EQ(r.out, (home() / "school" / "常用英语1000词" / "unit1" / "unit1.xml").string() + "\n");
     EXPECT_TRUE(std::filesystem::exists(home() / "school" / "常用英语1000词" / "unit20" / "unit20.xml"));
     EXPECT_FALSE(std::filesystem::exists(home() / "school" / "常用英语1000词" / "unit21"));
@@ -97,6 +99,7 @@ TEST_F(RegisterCli, BadArgumentsAndUnknownLists) {
         {"import --user 'a]b' " + file("a.txt", "x"), 2, "cannot be used"},
         {"import --user a", 2, "no FILE given"},
         {"register --user a --listen 2 常用英语1000词", 2, "--listen"},
+        {"register --user a --schedule anki 常用英语1000词", 2, "--schedule takes fsrs or classic"},
         {"register --user a 没有这个词库", 1, "常用英语3000词"},
         {"import --user a " + file("missing-dir/none.txt", "") + "x", 1, "nothing was registered"},
     };

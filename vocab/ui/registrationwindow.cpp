@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "downloads/downloadengine.h"
+#include "home/settings.h"
 #include "platform/qt/guithreaddialogs.h"
 #include "platform/qt/widgets.h"
 #include "vocab/builtindownload.h"
@@ -74,6 +75,13 @@ void RegistrationWindow::buildControls() {
     m_dailyCounts = new QComboBox;
     m_dailyCounts->setObjectName("组合框2");
     m_dailyCounts->setAccessibleName("每天要被单词数量");
+    m_schedules = new QComboBox;
+    m_schedules->setObjectName("组合框_复习安排");
+    m_schedules->setAccessibleName("复习安排");
+    m_schedules->setToolTip("何时复习学过的单词；以后可在学习窗口的 选项 → 复习安排 中更改");
+    m_schedules->addItem(toQt(kFsrsScheduleCaption), toQt(kFsrsSchedule));
+    m_schedules->addItem(toQt(kClassicScheduleCaption), toQt(kClassicSchedule));
+    m_schedules->setCurrentIndex(0);
 
     m_status = new QLabel;
     m_status->setObjectName("标签1");
@@ -118,6 +126,7 @@ void RegistrationWindow::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame("分组框1", "选择要被的单词", m_lists));
     layout->addWidget(frame("分组框2", "每天要被单词数量", m_dailyCounts));
+    layout->addWidget(frame("分组框_复习安排", "复习安排", m_schedules));
     layout->addLayout(statusRow);
     layout->addWidget(m_progressText);
     layout->addLayout(buttons);
@@ -208,6 +217,7 @@ void RegistrationWindow::startWorker(
     auto checkOnline = m_services.checkOnline;
     auto userRegistered = m_services.userRegistered;
     std::string dailyWords = m_dailyCounts->currentText().toStdString();
+    std::string schedule = m_schedules->currentData().toString().toStdString();
     m_worker.start(
         [=, this, work = std::move(work)](std::stop_token stop, WindowWorker::ToWindow toWindow) {
             GuiThreadDialogs dialogs(*target, stop);
@@ -222,6 +232,7 @@ void RegistrationWindow::startWorker(
             if (checkOnline) isOnline = [checkOnline, stop] { return checkOnline(stop); };
             RegistrationContext context{dialogs, userName, dailyWords, events, stop,
                                         downloadRunning.get(), isOnline};
+            context.schedule = schedule;
             RegistrationOutcome outcome = work(context);
             downloadRunning->store(false);
             running->store(false);

@@ -75,6 +75,7 @@ class RegistrationWindow : public QWidget {
     Services m_services;
     QComboBox* m_lists = nullptr;
     QComboBox* m_dailyCounts = nullptr;
+    QComboBox* m_schedules = nullptr;
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;

@@ -214,7 +214,8 @@ class ReviewWindowTest : public QObject {
         QVERIFY(score->isReadOnly());
         QCOMPARE(score->toPlainText(),
                  QString("听力/听写阶段测试完毕\n本次共测试单词5个其中，听力阶段错误了1个 单词\n"
-                         "听写阶段错误了1个 单词\n最后正确率为：%80"));
+                         "听写阶段错误了1个 单词\n最后正确率为：%80\n\n"
+                         "答错的单词（2个）：\ntwo　二\nthree　三"));
         QCOMPARE(counts(), (std::vector<std::string>{"-1", "0", "0", "-1", "-1"}));
         QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
         QVERIFY(!shownWindow<StudyWindow>());

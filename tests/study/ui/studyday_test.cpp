@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -189,7 +190,9 @@ std::string snapshot() {
 // what a learner could go on from.
 class Learner {
   public:
-    Learner() : m_launcher(std::make_unique<WindowLauncher>(m_dialogs)) {
+    // schedule: how the list is registered, "classic" or "fsrs".
+    explicit Learner(std::string schedule = "classic")
+        : m_launcher(std::make_unique<WindowLauncher>(m_dialogs)), m_schedule(std::move(schedule)) {
         auto clock = std::make_unique<ManualClock>(secondDay() ? kDayTwo : kDayOne);
         m_clock = clock.get();
         auto services =
@@ -273,6 +276,11 @@ class Learner {
         dailyCounts->setFocus();
         QTest::keyClick(dailyCounts, Qt::Key_Home);  // "5"
         QTest::keyClick(dailyCounts, Qt::Key_Down);  // "6"
+        auto* schedules = control<QComboBox>(w, "组合框_复习安排");
+        if (schedules->currentData().toString() != "fsrs") {
+            throw std::runtime_error("the memory curve is not what a new list is offered first");
+        }
+        schedules->setCurrentIndex(schedules->findData(QString::fromStdString(m_schedule)));
         m_dialogs.answerInput(std::string(kUser));
         QTest::mouseClick(control<QPushButton>(w, "按钮1"), Qt::LeftButton);
         waitFor([&] { return status->text() == "任务完成"; }, "the import did not finish");
@@ -281,6 +289,7 @@ class Learner {
 
     std::string study(StudyWindow* w) {
         w->waitForWorkers();  // the word's recording is made before it is recorded
+        w->setAnswerPause(std::chrono::milliseconds(0));
         QCoreApplication::processEvents();
         const std::string en = w->cycle().currentWord() ? w->cycle().currentWord()->en : "";
         auto* list = control<QListWidget>(w, "超级列表框1");
@@ -299,6 +308,7 @@ class Learner {
                 w->close();
                 return "study closed";
             case Phase::Quiz: {
+                waitFor([&] { return !w->showingQuizAnswer(); }, "the quiz was not asked again");
                 const bool wrong = counter == 1 && !m_answeredWrong;
                 int row = w->question().slot - 1;
                 for (int i = 0; wrong && i < list->count(); ++i) {
@@ -368,6 +378,7 @@ class Learner {
 
     test::FakeDialogs m_dialogs;
     std::unique_ptr<WindowLauncher> m_launcher;
+    std::string m_schedule;
     ManualClock* m_clock = nullptr;
     bool m_answeredWrong = false;
     std::vector<std::string> m_scores;
@@ -544,11 +555,17 @@ class StudyDayTest : public QObject {
                  found->c_str());
         QVERIFY(!learner.step());
 
-        QCOMPARE(learner.scores(),
-                 (std::vector<std::string>{"嗨！尽然完成了 6个单词的学习。别忘了来复习哦！",
-                                           "听力/听写阶段测试完毕\n本次共测试单词6个其中，"
-                                           "听力阶段错误了0个 单词\n听写阶段错误了0个 单词\n"
-                                           "最后正确率为：%100"}));
+        // The day's score lists the words missed in the quiz or the dictation, with meanings.
+        QCOMPARE(learner.scores().size(), std::size_t(2));
+        const QString dayScore = QString::fromStdString(learner.scores()[0]);
+        QVERIFY2(QRegularExpression("^嗨！尽然完成了 6个单词的学习。别忘了来复习哦！\n\n"
+                                    "答错的单词（2个）：\napple　[^\n]*苹果[^\n]*\nwater　[^\n]+$")
+                     .match(dayScore)
+                     .hasMatch(),
+                 qPrintable(dayScore));
+        QCOMPARE(learner.scores()[1], std::string("听力/听写阶段测试完毕\n本次共测试单词6个其中，"
+                                                  "听力阶段错误了0个 单词\n听写阶段错误了0个 单词\n"
+                                                  "最后正确率为：%100"));
         // Nothing went wrong on the way: only what an offline registration and a collected
         // word tell (the offline notice is a box with only an OK button and no icon).
         using Kind = test::FakeDialogs::Kind;
@@ -628,6 +645,7 @@ class StudyDayTest : public QObject {
         QCOMPARE(readSetting("settings", "default", ""), std::string(kUser));
         QCOMPARE(readSetting(kUser, "class", ""), std::string(kList));
         QCOMPARE(readSetting(kUser, "words", ""), std::string("6"));
+        QCOMPARE(readSetting(kUser, "schedule", ""), std::string("classic"));  // as chosen
         const WordFileRead unit = readWordFile(unitFilePath(kList, 1));
         QCOMPARE(unit.error, WordFileError::None);
         QCOMPARE(unit.words.size(), std::size_t(12));

@@ -8,6 +8,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -373,6 +376,49 @@ class StudyWindowTest : public QObject {
         QVERIFY(m_speech->calls("speak:").size() <= 1);  // only pear, which has no recording
     }
 
+    // 选项 → 复习安排 writes the schedule and the retention into the learner's section, leaves
+    // the words file as it is, and says so when sc.ini cannot take them.
+    void theScheduleIsChosenInTheOptionsMenu() {
+        prepare({word("one", "一"), word("two", "二")}, 2);
+        const std::string words = "<L>\r\n</L>\r\n";
+        test::writeBytes(wordsFilePath("L", "小明"), words);
+        open();
+        action("复习安排")->trigger();
+        auto* dialog = m_window->findChild<QDialog*>("复习安排");
+        QVERIFY(dialog && dialog->isVisible());
+        auto* schedules = test::control<QComboBox>(dialog, "组合框_复习安排");
+        auto* retention = test::control<QSpinBox>(dialog, "调节框_记忆保持率");
+        // Registered before there was a choice: the classic schedule, retention not used.
+        QCOMPARE(schedules->currentText(), QString("按复习次数（经典）"));
+        QVERIFY(!retention->isEnabled());
+        QCOMPARE(retention->value(), 90);
+        schedules->setCurrentIndex(0);
+        QVERIFY(retention->isEnabled());
+        QCOMPARE(retention->minimum(), 70);
+        QCOMPARE(retention->maximum(), 97);
+        retention->setValue(85);
+        QTest::mouseClick(test::control<QPushButton>(dialog, "按钮_确定"), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QDialog*>("复习安排"));
+        QCOMPARE(readSetting("小明", "schedule", ""), std::string("fsrs"));
+        QCOMPARE(readSetting("小明", "retention", ""), std::string("0.85"));
+        QCOMPARE(test::readBytes(wordsFilePath("L", "小明")), words);
+
+        // sc.ini read-only: told, nothing changed, the dialog stays for another try.
+        std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_read);
+        action("复习安排")->trigger();
+        dialog = m_window->findChild<QDialog*>("复习安排");
+        QVERIFY(dialog);
+        test::control<QComboBox>(dialog, "组合框_复习安排")->setCurrentIndex(1);
+        QTest::mouseClick(test::control<QPushButton>(dialog, "按钮_确定"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!m_dialogs.shown().empty());
+        QVERIFY(m_dialogs.shown().back().text.find("复习安排没能写入") != std::string::npos);
+        QCOMPARE(readSetting("小明", "schedule", ""), std::string("fsrs"));
+        std::filesystem::permissions(settingsPath(), std::filesystem::perms::owner_all);
+        QTest::mouseClick(test::control<QPushButton>(dialog, "按钮_取消"), Qt::LeftButton);
+        QTRY_VERIFY(!m_window->findChild<QDialog*>("复习安排"));
+    }
+
     void aListDueForReviewHandsOverOrLearnsOn() {
         prepare({word("apple", "苹果")}, 5, "0.1");
         m_services = services();
@@ -538,16 +584,34 @@ class StudyWindowTest : public QObject {
         const QString asked = prompt();
         QVERIFY(asked == "one 中文意思?" || asked == "一 英文意思?");
         QCOMPARE(control<QGroupBox>("分组框1")->title(), asked);
-        // A wrong answer: the same word again, newly drawn, nothing counted.
+        // A wrong answer: the right row is ticked and marked, the wrong one struck out, until
+        // the pause ends or the learner ticks again; then the same word, newly drawn, nothing
+        // counted.
+        m_window->setAnswerPause(std::chrono::hours(1));
         const int wrong = wrongRow();
         QVERIFY(wrong >= 0);
+        const QString wrongText = list()->item(wrong)->text();
         tick(wrong);
+        QVERIFY(m_window->showingQuizAnswer());
+        for (int i = 0; i < list()->count(); ++i) {
+            QListWidgetItem* row = list()->item(i);
+            const bool right = row->text().toStdString() == m_window->question().answer;
+            QCOMPARE(row->checkState(), right ? Qt::Checked : Qt::Unchecked);
+            QCOMPARE(row->font().bold(), right);
+            QCOMPARE(row->font().strikeOut(), row->text() == wrongText);
+        }
         // The right answer is shown with the word and its meaning.
         QVERIFY(control<QLabel>("标签_正确答案")->isVisible());
         const QString shownRight = control<QLabel>("标签_正确答案")->accessibleName();
         QVERIFY2(shownRight.startsWith("正确答案：") && shownRight.contains("one") &&
                      shownRight.contains("一"),
                  qPrintable(shownRight));
+        tick(0);  // ends the pause, judged as nothing
+        QTRY_VERIFY(!m_window->showingQuizAnswer());
+        for (int i = 0; i < list()->count(); ++i) {
+            QCOMPARE(list()->item(i)->checkState(), Qt::Unchecked);
+            QVERIFY(!list()->item(i)->font().strikeOut());
+        }
         QCOMPARE(m_window->retryCount(), 0);
         QCOMPARE(loadListProgress("小明").counter, 1);
         QVERIFY(prompt().startsWith("one ") || prompt().startsWith("一 "));
