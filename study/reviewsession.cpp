@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "study/reviewlog.h"
 #include "study/schedule.h"
@@ -20,7 +21,8 @@ ReviewSession::ReviewSession(std::string section, Notifier& notifier)
 
 bool ReviewSession::open() {
     m_progress = loadListProgress(m_section);
-    m_openedInReview = m_progress.phase == Phase::Review;
+    // The mistakes book's review comes between stages and leaves the list's stage as it is.
+    m_openedInReview = m_progress.phase == Phase::Review && !m_only;
     m_words.clear();
     m_positions.clear();
     m_document.reset();
@@ -42,7 +44,13 @@ bool ReviewSession::open() {
         WordList all = m_document->entries();
         std::vector<std::size_t> positions = m_document->elementPositions();
         std::vector<std::size_t> chosen;
-        if (m_openedInReview && scheduleMode(m_section) == ScheduleMode::Fsrs) {
+        if (m_only) {
+            const std::unordered_set<std::string> only(m_only->begin(), m_only->end());
+            std::unordered_set<std::string> taken;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (only.contains(all[i].en) && taken.insert(all[i].en).second) chosen.push_back(i);
+            }
+        } else if (m_openedInReview && scheduleMode(m_section) == ScheduleMode::Fsrs) {
             chosen = dueUnderTheMemoryModel(all);
         } else {
             for (std::size_t i = 0; i < all.size(); ++i) {
@@ -54,9 +62,12 @@ bool ReviewSession::open() {
             m_positions.push_back(positions[i]);
         }
     }
-    if (static_cast<int>(m_words.size()) >= kMinimumReviewWords) return true;
+    if (static_cast<int>(m_words.size()) >= (m_only ? 1 : kMinimumReviewWords)) return true;
 
-    if (!unreadable) m_notifier.notify(kNoReviewMessage, Icon::Information);
+    if (!unreadable) {
+        m_notifier.notify(m_only ? kNoMistakesToReviewMessage : kNoReviewMessage,
+                          Icon::Information);
+    }
     if (m_openedInReview) {
         leaveReviewStage(m_progress);
         saveListProgress(m_section, m_progress);

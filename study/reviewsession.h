@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "home/settings.h"
 #include "study/progress.h"
@@ -15,6 +16,8 @@ namespace wf {
 
 inline constexpr std::string_view kNoReviewMessage = "目前暂时不需要复习，再去备点单词在来吧！";
 inline constexpr int kMinimumReviewWords = 5;
+inline constexpr std::string_view kNoMistakesToReviewMessage =
+    "这些单词还没有写进复习用的单词文件（听写之后才会写入），暂时不能复习。";
 
 // A word is due for review while its count is above zero.
 bool isDue(const WordEntry& word);
@@ -32,6 +35,10 @@ class ReviewSession {
     // told, a list in Review moves on to Learn, and false comes back. A words file that cannot
     // be read counts as none; the user is told so, and the file is left as it is.
     bool open();
+
+    // Asks only these words (those of them in the words file), now, whatever the list's stage
+    // and schedule: the mistakes book's review. One word is enough for a test. Set before open().
+    void restrictTo(std::vector<std::string> words) { m_only = std::move(words); }
 
     const WordList& words() const { return m_words; }
     bool openedInReview() const { return m_openedInReview; }
@@ -54,6 +61,7 @@ class ReviewSession {
     std::optional<WordDocument> m_document;
     WordList m_words;
     std::vector<std::size_t> m_positions;  // of each word in m_document, which names may repeat
+    std::optional<std::vector<std::string>> m_only;
 };
 
 }  // namespace wf

@@ -59,6 +59,8 @@ class ReviewTest {
     // Each word's answer (listening and writing together) is logged through recorder, which
     // outlives the test; without one nothing is logged. Set it before load().
     void setAnswerRecorder(AnswerRecorder* recorder) { m_recorder = recorder; }
+    // Asks only these words (see ReviewSession::restrictTo). Set before load().
+    void restrictTo(std::vector<std::string> words) { m_session.restrictTo(std::move(words)); }
 
     // Finds the recordings under school/, chooses the words and asks the first question. With
     // too few recordings or words the user was told (and a list in Review with too few due

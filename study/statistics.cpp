@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "vocab/vocabtree.h"
+
 namespace wf {
 namespace {
 
@@ -134,6 +136,16 @@ std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
         return a.word < b.word;
     });
     return words;
+}
+
+ListWords readListWords(std::string_view className) {
+    ListWords list;
+    for (int unit = 1; unitExists(className, unit); ++unit) {
+        for (WordEntry& w : readWordFile(unitFilePath(className, unit)).words) {
+            list.meanings.try_emplace(std::move(w.en), std::move(w.ch));
+        }
+    }
+    return list;
 }
 
 std::vector<const WordEntry*> missedWhileLearning(const WordList& words,

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/clock.h"
@@ -56,6 +58,13 @@ struct MissedWord {
 // most recently answered.
 std::vector<MissedWord> missedWords(const std::vector<ReviewAnswer>& answers,
                                     const MemoryMap& memories);
+
+// The distinct words of a list's units, with the first meaning given to each.
+struct ListWords {
+    std::unordered_map<std::string, std::string> meanings;
+    int count() const { return static_cast<int>(meanings.size()); }
+};
+ListWords readListWords(std::string_view className);
 
 // The words of a study cycle that were missed while learning them (a wrong quiz tick, a hint or
 // a give-up in the dictation), in the cycle's order.

@@ -616,16 +616,6 @@ nlohmann::ordered_json dayFigures(const std::vector<wf::DayFigure>& days) {
     return list;
 }
 
-// The distinct English texts of the list's units, one memory each.
-int listWordCount(const std::string& className) {
-    std::unordered_set<std::string> words;
-    for (int unit = 1; wf::unitExists(className, unit); ++unit) {
-        for (const wf::WordEntry& w : wf::readWordFile(wf::unitFilePath(className, unit)).words)
-            words.insert(w.en);
-    }
-    return static_cast<int>(words.size());
-}
-
 int runStats(const std::vector<std::string>& args) {
     if (wantsHelp(args)) {
         std::cout << kStatsHelp;
@@ -637,7 +627,7 @@ int runStats(const std::vector<std::string>& args) {
     const wf::Fsrs fsrs = wf::fsrsFor(learner.user);
     const wf::StudyStatistics s =
         wf::studyStatistics(learner.log.answers, wf::replayMemory(learner.log.answers, fsrs),
-                            nowOr(learner.at), listWordCount(learner.className));
+                            nowOr(learner.at), wf::readListWords(learner.className).count());
     nlohmann::ordered_json out = {
         {"today", dateText(s.today)},
         {"newWordsToday", s.newWordsToday},

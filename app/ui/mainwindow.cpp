@@ -196,6 +196,8 @@ void MainWindow::buildMenus() {
             {"单词接龙", QKeySequence("Ctrl+Z"), [this] { m_launcher.open(AppWindow::WordChain); }},
             {"翻译", QKeySequence("Ctrl+T"), [this] { m_launcher.open(AppWindow::Translation); }},
             {"收藏", QKeySequence("Ctrl+C"), [this] { m_launcher.open(AppWindow::Favourites); }},
+            {"学习统计", QKeySequence("Ctrl+I"), [this] { m_launcher.open(AppWindow::Statistics); }},
+            {"错词本", QKeySequence("Ctrl+M"), [this] { m_launcher.open(AppWindow::Mistakes); }},
         });
     addMenu("播放控制", {
                             {"播放", QKeySequence("F5"), [this] { playContent(); }},

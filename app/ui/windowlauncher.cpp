@@ -3,6 +3,7 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
 #include "game/ui/wordchainwindow.h"
+#include "home/settings.h"
 #include "downloads/downloadengine.h"
 #include "online/ui/translationwindow.h"
 #include "online/webpageaccess.h"
@@ -10,7 +11,9 @@
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/reviewwindow.h"
+#include "study/ui/mistakeswindow.h"
 #include "study/ui/scorepage.h"
+#include "study/ui/statisticswindow.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "vocab/ui/registrationwindow.h"
@@ -99,6 +102,10 @@ bool WindowLauncher::open(AppWindow window) {
             return openFavourites();
         case AppWindow::Review:
             return openReview();
+        case AppWindow::Statistics:
+            return openStatistics();
+        case AppWindow::Mistakes:
+            return openMistakes();
     }
     return false;
 }
@@ -131,6 +138,47 @@ bool WindowLauncher::openReview() {
                      [this](const QString& score) { openScorePage(score.toStdString()); });
     // Shown while the test window is still on screen, like the home screen.
     QObject::connect(window, &ReviewWindow::closedEarly, window, [this] { openStudy(true); });
+    QObject::connect(window, &ReviewWindow::closedToHome, window, [this] {
+        if (!m_mainWindow) loadMainWindow();
+    });
+    window->show();
+    window->start();
+    ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openStatistics() {
+    if (bringToFront(m_statisticsWindow)) return true;
+    auto* window = new StatisticsWindow(defaultUser(), *learnServices().clock, m_dialogs);
+    QObject::connect(window, &StatisticsWindow::mistakesWanted, window,
+                     [this] { open(AppWindow::Mistakes); });
+    m_statisticsWindow = window;
+    window->show();
+    ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openMistakes() {
+    if (bringToFront(m_mistakesWindow)) return true;
+    auto* window = new MistakesWindow(defaultUser(), *learnServices().clock, m_dialogs);
+    QObject::connect(window, &MistakesWindow::reviewWanted, window, [this](const QStringList& words) {
+        std::vector<std::string> chosen;
+        for (const QString& word : words) chosen.push_back(word.toStdString());
+        openMistakesReview(chosen);
+    });
+    m_mistakesWindow = window;
+    window->show();
+    ActivateWindow(window);
+    return true;
+}
+
+bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
+    if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
+    auto* window = new ReviewWindow(m_dialogs);
+    m_reviewWindow = window;
+    window->restrictTo(words);
+    QObject::connect(window, &ReviewWindow::finished, window,
+                     [this](const QString& score) { openScorePage(score.toStdString()); });
     QObject::connect(window, &ReviewWindow::closedToHome, window, [this] {
         if (!m_mainWindow) loadMainWindow();
     });

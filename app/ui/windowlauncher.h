@@ -34,7 +34,17 @@ struct DailyContentServices {
     std::function<bool(std::stop_token)> checkOnline;
 };
 
-enum class AppWindow { Registration, Study, Review, Translation, Favourites, Voice, WordChain };
+enum class AppWindow {
+    Registration,
+    Study,
+    Review,
+    Translation,
+    Favourites,
+    Voice,
+    WordChain,
+    Statistics,
+    Mistakes
+};
 
 class WindowLauncher {
   public:
@@ -75,6 +85,10 @@ class WindowLauncher {
     bool openReview();
     bool openVoice();
     bool openFavourites();
+    bool openStatistics();
+    bool openMistakes();
+    // A review test over these words only, now, whatever the list's stage.
+    bool openMistakesReview(const std::vector<std::string>& words);
 
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;
@@ -83,6 +97,8 @@ class WindowLauncher {
     QPointer<ReviewWindow> m_reviewWindow;
     QPointer<VoiceWindow> m_voiceWindow;
     QPointer<FavouritesWindow> m_favouritesWindow;
+    QPointer<QWidget> m_statisticsWindow;
+    QPointer<QWidget> m_mistakesWindow;
     QPointer<QWidget> m_translationWindow;
     QPointer<QWidget> m_wordChainWindow;
     // The used words of the word-chain game last as long as the program.

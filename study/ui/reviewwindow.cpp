@@ -152,6 +152,7 @@ void ReviewWindow::start() {
     if (m_test) return;
     const std::string user = defaultUser();
     m_test = std::make_unique<ReviewTest>(user, m_threadDialogs, m_random);
+    if (m_only) m_test->restrictTo(*m_only);
     // Every answer goes to the learner's review log, as the quiz and the dictation do.
     const std::string className = loadListProgress(user).className;
     if (isSafeListName(className) && isSafeName(user)) {
@@ -286,7 +287,8 @@ void ReviewWindow::closeEvent(QCloseEvent* event) {
     if (m_finished) return;
     // Until its first question is there, the worker owns the test: it counts as not begun.
     const int index = m_loaded ? m_test->questionIndex() : 0;
-    if (index < 2) {
+    // The mistakes book's test is no stage of the study flow: nothing to go back to.
+    if (index < 2 && !m_only) {
         emit closedEarly();
     } else {
         emit closedToHome();

@@ -5,9 +5,11 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/qt/guithreaddialogs.h"
@@ -35,6 +37,8 @@ class ReviewWindow : public QWidget {
 
     // Starts loading the default user's test.
     void start();
+    // A test over these words only (the mistakes book's); set before start().
+    void restrictTo(std::vector<std::string> words) { m_only = std::move(words); }
 
     bool loaded() const { return m_loaded; }
     // Only once loaded().
@@ -72,6 +76,7 @@ class ReviewWindow : public QWidget {
     SystemClock m_clock;
     std::unique_ptr<AnswerRecorder> m_recorder;  // before the test, which logs through it
     std::unique_ptr<ReviewTest> m_test;
+    std::optional<std::vector<std::string>> m_only;
     bool m_loaded = false;
     bool m_finished = false;
     bool m_closed = false;

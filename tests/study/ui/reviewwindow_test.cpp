@@ -8,11 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "home/programfolder.h"
 #include "home/settings.h"
@@ -22,7 +24,10 @@
 #include "study/studycycle.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/listeningplaylisttimer.h"
+#include "study/reviewlog.h"
+#include "study/ui/mistakeswindow.h"
 #include "study/ui/scorepage.h"
+#include "study/ui/statisticswindow.h"
 #include "study/ui/studywindow.h"
 #include "tests/support/fakedialogs.h"
 #include "tests/support/fakespeech.h"
@@ -341,6 +346,68 @@ class ReviewWindowTest : public QObject {
 
     // One study day from the main window: the new words, the quiz, the dictation, the score page;
     // at the next start the review test asks them and ends on its own score page.
+    // 学习统计 and 错词本 read the learner's review log; 复习这些词 tests those words at once,
+    // whatever the list's stage, which stays as it was.
+    void theStatisticsAndTheMistakesBookShowTheLogAndReviewItsWords() {
+        prepare("1.1");
+        prepareWordsFile(5);
+        std::string log(kReviewLogHeader);
+        log += "\n";
+        auto at = [](int day, int hour) {
+            return utcSecondsOf(LocalTime{2026, 3, day, hour, 0, 0});
+        };
+        for (const ReviewAnswer& a : {
+                 ReviewAnswer{at(1, 9), "one", 3, AnswerKind::Learn, 4000},
+                 ReviewAnswer{at(1, 9), "two", 1, AnswerKind::Learn, 6000},
+                 ReviewAnswer{at(1, 9), "three", 3, AnswerKind::Learn, 3000},
+                 ReviewAnswer{at(3, 9), "three", 3, AnswerKind::Review, 2000},
+                 ReviewAnswer{at(4, 9), "one", 1, AnswerKind::Review, 9000},
+             }) {
+            log += *reviewLogLine(a);
+        }
+        test::writeBytes(reviewLogPath("L", "小明"), log);
+
+        QVERIFY(launcher().open(AppWindow::Statistics));
+        auto* statistics = shownWindow<StatisticsWindow>();
+        QVERIFY(statistics);
+        QCOMPARE(test::unnamedControls(statistics).join(","), QString());
+        QCOMPARE(control<QLabel>(statistics, "标签_今日新词")->text(), QString("0"));
+        QCOMPARE(control<QLabel>(statistics, "标签_连续天数")->text(), QString("2 天"));
+        QCOMPARE(control<QLabel>(statistics, "标签_记忆保持率")->accessibleName(),
+                 QString("记忆保持率：50%"));
+        // Each chart's figures can be read as text.
+        const QString daily =
+            control<QWidget>(statistics, "图表_每日学习")->accessibleDescription();
+        QVERIFY2(daily.contains("新词：") && daily.contains("3/1 3") && daily.contains("3/5 0"),
+                 qPrintable(daily));
+        const QString figures =
+            control<QPlainTextEdit>(statistics, "文本_统计数据")->toPlainText();
+        QVERIFY2(figures.contains("单词状态：未学 2，"), qPrintable(figures));
+        QVERIFY(figures.contains("记忆保持率（近 30 天）：50.0%（2 次复习作答）"));
+
+        // The mistakes book: both words were missed once; the one answered last comes first.
+        QTest::mouseClick(control<QPushButton>(statistics, "按钮_错词本"), Qt::LeftButton);
+        auto* mistakes = shownWindow<MistakesWindow>();
+        QVERIFY(mistakes);
+        QCOMPARE(test::unnamedControls(mistakes), QStringList());
+        QCOMPARE(mistakes->words(), (QStringList{"one", "two"}));
+        auto* tree = control<QTreeWidget>(mistakes, "树型框_错词");
+        QCOMPARE(tree->topLevelItem(0)->text(1), QString("一"));
+        QCOMPARE(tree->topLevelItem(0)->text(3), QString("1"));
+        QCOMPARE(tree->topLevelItem(0)->text(4), QString("2026-03-04 忘记"));
+
+        QTest::mouseClick(control<QPushButton>(mistakes, "按钮_复习这些词"), Qt::LeftButton);
+        ReviewWindow* review = nullptr;
+        QTRY_VERIFY((review = shownWindow<ReviewWindow>()) && review->loaded());
+        QCOMPARE(review->test().wordCount(), std::size_t(2));
+        QPointer<ReviewWindow> open = review;
+        for (int i = 0; i < 4; ++i) answer(review, right(review), true);
+        QTRY_VERIFY(open.isNull());
+        QVERIFY(shownWindow<ScorePage>());
+        QCOMPARE(counts(), (std::vector<std::string>{"-1", "-1", "1", "1", "1"}));
+        QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
+    }
+
     void aStudyDayAndTheNextReview() {
         prepare("1.1");
         QPointer<MainWindow> home = launcher().loadMainWindow();
