@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/reviewlogfixture.h"
 #include "platform/fileio.h"
 #include "study/fsrs.h"
 #include "study/reviewlog.h"
@@ -18,37 +19,12 @@ namespace fs = std::filesystem;
 
 constexpr int kWords = 10'000;
 constexpr int kAnswers = 100'000;
-constexpr std::int64_t kStart = 1767607200;  // 2026-01-05T10:00:00Z
-
-// Ten answers a word: learnt on one of the year's days, reviewed at growing gaps, mostly right.
-std::string logBytes() {
-    std::mt19937 random(7);
-    std::vector<wf::ReviewAnswer> answers;
-    answers.reserve(kAnswers);
-    for (int w = 0; w < kWords; ++w) {
-        std::int64_t time = kStart + (w % 365) * 86400 + (w % 600) * 60;
-        for (int i = 0; i < kAnswers / kWords; ++i) {
-            const int roll = static_cast<int>(random() % 20);
-            const int rating = roll < 3 ? 1 : roll < 5 ? 2 : roll < 18 ? 3 : 4;
-            answers.push_back({time, "word" + std::to_string(w), rating,
-                               i == 0 ? wf::AnswerKind::Learn : wf::AnswerKind::Review,
-                               static_cast<std::int64_t>(1000 + random() % 9000)});
-            time +=
-                (i < 2 ? 600 : 86400 * (1 + i * i)) + static_cast<std::int64_t>(random() % 3600);
-        }
-    }
-    std::stable_sort(answers.begin(), answers.end(),
-                     [](const auto& a, const auto& b) { return a.time < b.time; });
-    std::string bytes = std::string(wf::kReviewLogHeader) + "\n";
-    for (const auto& a : answers) bytes += *wf::reviewLogLine(a);
-    return bytes;
-}
 
 const fs::path& logFile() {
     static const fs::path path = [] {
         const fs::path p = fs::temp_directory_path() / "wordfern-memory-bench" / "u-reviews.tsv";
         fs::create_directories(p.parent_path());
-        wf::writeFileAtomically(p, logBytes());
+        wf::writeFileAtomically(p, wf::bench::yearOfReviewLog(kWords, kAnswers / kWords));
         return p;
     }();
     return path;

@@ -1,7 +1,8 @@
 // Loading the review test: the recordings found under school/, the words file read and the due
 // words chosen, the first question drawn. A words file of 5,000 entries beside 5,000 recordings
 // in 100 unit folders, and beside 10,000 in 200: the pool grows with every list learned, while
-// the words file is that of one list.
+// the words file is that of one list. Then the same under the memory curve, with a year's review
+// log of 100,000 answers beside the words file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,7 +10,10 @@
 #include <fstream>
 #include <random>
 
+#include "bench/reviewlogfixture.h"
 #include "home/programfolder.h"
+#include "platform/fileio.h"
+#include "study/reviewlog.h"
 #include "home/settings.h"
 #include "study/reviewtest.h"
 #include "study/studycycle.h"
@@ -21,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The words file holds words entries; the recordings lie 50 to a unit folder, the first of
 // them those of the words.
-fs::path makeProgramFolder(int words, int recordings) {
+fs::path makeProgramFolder(int words, int recordings, bool withLog) {
     const fs::path home = fs::temp_directory_path() / "wordfern-review-bench";
     fs::remove_all(home);
     fs::create_directories(home);
@@ -48,12 +52,17 @@ fs::path makeProgramFolder(int words, int recordings) {
     fs::create_directories(wf::wordsFilePath("L", "u").parent_path());
     if (!document.save(wf::wordsFilePath("L", "u")))
         std::fprintf(stderr, "words file not written\n");
+    if (withLog) {
+        wf::writeSetting("u", "schedule", "fsrs");
+        wf::writeFileAtomically(wf::reviewLogPath("L", "u"), wf::bench::yearOfReviewLog(10'000));
+    }
     return home;
 }
 
 void BM_LoadReviewTest(benchmark::State& state) {
     const fs::path home =
-        makeProgramFolder(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        makeProgramFolder(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                          state.range(2) != 0);
     wf::RecordingNotifier notifier;
     std::mt19937 random(1);
     for (auto _ : state) {
@@ -68,9 +77,10 @@ void BM_LoadReviewTest(benchmark::State& state) {
     fs::remove_all(home);
 }
 BENCHMARK(BM_LoadReviewTest)
-    ->ArgNames({"words", "recordings"})
-    ->Args({5000, 5000})
-    ->Args({5000, 10000})
+    ->ArgNames({"words", "recordings", "log"})
+    ->Args({5000, 5000, 0})
+    ->Args({5000, 10000, 0})
+    ->Args({5000, 5000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

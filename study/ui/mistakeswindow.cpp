@@ -65,6 +65,7 @@ MistakesWindow::MistakesWindow(std::string section, const Clock& clock, Notifier
     m_tree->setToolTip("答错或遗忘过的单词，遗忘次数多的在前");
     m_tree->setRootIsDecorated(false);
     m_tree->setAlternatingRowColors(true);
+    m_tree->setUniformRowHeights(true);  // thousands of rows on a long list
     m_tree->setHeaderLabels({"单词", "释义", "遗忘", "答错", "上次作答"});
     for (const MissedWord& word : missed) {
         const auto meaning = list.meanings.find(word.word);
@@ -76,9 +77,9 @@ MistakesWindow::MistakesWindow(std::string section, const Clock& clock, Notifier
         item->setTextAlignment(3, Qt::AlignCenter);
         m_tree->addTopLevelItem(item);
     }
-    m_tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_tree->header()->setStretchLastSection(false);
-    for (int c : {0, 2, 3, 4}) m_tree->resizeColumnToContents(c);
+    for (int c : {0, 2, 3, 4}) m_tree->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    m_tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     if (m_tree->topLevelItemCount() > 0) m_tree->setCurrentItem(m_tree->topLevelItem(0));
 
     auto* summary = new QLabel(missed.empty()

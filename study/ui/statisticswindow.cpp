@@ -1,8 +1,8 @@
 #include "study/ui/statisticswindow.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
@@ -40,6 +40,20 @@ QString dateText(const LocalTime& date) {
         .arg(date.day, 2, 10, QChar('0'));
 }
 
+// A chart's day axis: a label every fifth day, the month on the first label and on a month's
+// first day; thirty labels would not fit side by side.
+QCategoryAxis* dayAxis(const std::vector<DayFigure>& days) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(-0.5, static_cast<double>(days.size()) - 0.5);
+    for (std::size_t i = 0; i < days.size(); i += 5) {
+        axis->append(i == 0 || days[i].date.day <= 5 ? dayLabel(days[i].date)
+                                                      : QString::number(days[i].date.day),
+                     static_cast<double>(i));
+    }
+    return axis;
+}
+
 // A chart that takes its colours from the window's palette, so that it reads in a dark scheme
 // as in a light one.
 QChartView* chartView(QChart* chart, const char* name, const QString& accessibleName,
@@ -49,6 +63,10 @@ QChartView* chartView(QChart* chart, const char* name, const QString& accessible
     chart->setTitleBrush(palette.text());
     chart->legend()->setLabelColor(palette.color(QPalette::Text));
     for (QAbstractAxis* axis : chart->axes()) {
+        // Thirty days side by side: small labels, so that none is cut to "…".
+        QFont small = axis->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        axis->setLabelsFont(small);
         axis->setLabelsColor(palette.color(QPalette::Text));
         axis->setLinePenColor(palette.color(QPalette::Mid));
         axis->setGridLineColor(palette.color(QPalette::Midlight));
@@ -177,21 +195,18 @@ QWidget* StatisticsWindow::dailyChart() {
     auto* reviews = new QBarSet("复习");
     newWords->setColor(palette().color(QPalette::Highlight));
     reviews->setColor(palette().color(QPalette::Link).lighter(130));
-    QStringList days;
     for (std::size_t i = 0; i < s.newWordsPerDay.size(); ++i) {
         *newWords << s.newWordsPerDay[i].count;
         *reviews << (i < s.reviewsPerDay.size() ? s.reviewsPerDay[i].count : 0);
-        days << dayLabel(s.newWordsPerDay[i].date);
     }
     auto* series = new QBarSeries;
     series->append(newWords);
     series->append(reviews);
+    series->setBarWidth(0.9);
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->setTitle("近 30 天每天的新词和复习");
-    auto* x = new QBarCategoryAxis;
-    x->append(days);
-    x->setLabelsAngle(-90);
+    QCategoryAxis* x = dayAxis(s.newWordsPerDay);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -209,20 +224,15 @@ QWidget* StatisticsWindow::dueChart() {
     const StudyStatistics& s = m_statistics;
     auto* due = new QBarSet("到期单词");
     due->setColor(palette().color(QPalette::Highlight));
-    QStringList days;
-    for (const DayFigure& d : s.dueNext30Days) {
-        *due << d.count;
-        days << dayLabel(d.date);
-    }
+    for (const DayFigure& d : s.dueNext30Days) *due << d.count;
     auto* series = new QBarSeries;
     series->append(due);
+    series->setBarWidth(0.8);
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->setTitle("未来 30 天每天到期的复习（今天含逾期）");
     chart->legend()->hide();
-    auto* x = new QBarCategoryAxis;
-    x->append(days);
-    x->setLabelsAngle(-90);
+    QCategoryAxis* x = dayAxis(s.dueNext30Days);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
@@ -256,7 +266,7 @@ QWidget* StatisticsWindow::calendarChart() {
         auto* points = new QScatterSeries;
         points->setName(level.name);
         points->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-        points->setMarkerSize(9);
+        points->setMarkerSize(11);
         points->setColor(highlight(palette(), level.strength));
         points->setBorderColor(Qt::transparent);
         series.push_back(points);

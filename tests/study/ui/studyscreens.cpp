@@ -1,24 +1,31 @@
 // Pictures of the study window's screens, the voice and favourites windows, the review test and
 // the score page, for scripts/screenshot --study: study_screens OUT_FOLDER writes new-word.png,
 // exercise.png, analysis.png, voice.png, quiz.png, dictation-hint.png, favourites.png,
-// review-listening.png, review-writing.png, score.png and score-cycle.png.
+// quiz-answer.png, review-listening.png, review-writing.png, review-answer.png, score.png,
+// score-cycle.png, statistics.png, statistics-calendar.png and mistakes.png.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <cstdio>
+#include <random>
 
 #include "home/programfolder.h"
 #include "home/settings.h"
 #include "platform/clock.h"
+#include "study/reviewlog.h"
+#include "study/reviewtest.h"
 #include "study/studycycle.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/favouriteswindow.h"
+#include "study/ui/mistakeswindow.h"
 #include "study/ui/reviewwindow.h"
 #include "study/ui/scorepage.h"
+#include "study/ui/statisticswindow.h"
 #include "study/ui/studywindow.h"
 #include "study/ui/voicewindow.h"
 #include "tests/support/screenshots.h"
@@ -109,6 +116,17 @@ int main(int argc, char** argv) {
     quiz->start();
     wf::test::settle();
     ok = wf::test::saveScreenshot(quiz, out / "quiz.png") && ok;
+    // A wrong tick: the right option marked before the question comes again.
+    quiz->setAnswerPause(std::chrono::hours(1));
+    auto* options = quiz->findChild<QListWidget*>("超级列表框1");
+    for (int i = 0; i < options->count(); ++i) {
+        if (options->item(i)->text().toStdString() != quiz->question().answer) {
+            options->item(i)->setCheckState(Qt::Checked);
+            break;
+        }
+    }
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(quiz, out / "quiz-answer.png") && ok;
     delete quiz;
 
     wf::writeSetting("小明", "study", "3.1");
@@ -163,6 +181,9 @@ int main(int argc, char** argv) {
     answerBox->setPlainText("aple");
     wf::test::settle();
     ok = wf::test::saveScreenshot(review, out / "review-writing.png") && ok;
+    review->next();  // "aple": the right spelling is shown
+    wf::test::settle();
+    ok = wf::test::saveScreenshot(review, out / "review-answer.png") && ok;
     while (score.isEmpty()) {
         const wf::ReviewQuestion& q = review->test().question();
         answer(q.type == wf::QuestionType::Writing
@@ -174,11 +195,65 @@ int main(int argc, char** argv) {
     wf::test::settle();
     ok = wf::test::saveScreenshot(page, out / "score.png") && ok;
     delete page;
-    auto* cycle = new wf::ScorePage("嗨！尽然完成了 20个单词的学习。别忘了来复习哦！");
+    const wf::WordList missed = {apple, wf::WordEntry{.en = "watermelon", .ch = "西瓜"}};
+    auto* cycle = new wf::ScorePage("嗨！尽然完成了 20个单词的学习。别忘了来复习哦！" +
+                                    wf::missedWordsText({&missed[0], &missed[1]}));
     cycle->show();
     wf::test::settle();
     ok = wf::test::saveScreenshot(cycle, out / "score-cycle.png") && ok;
     delete cycle;
+    // 学习统计 and 错词本 over four months of a made-up but plausible log: a few new words most
+    // days, their reviews, now and then a word forgotten.
+    {
+        const std::vector<std::pair<const char*, const char*>> more = {
+            {"borrow", "v. 借，借用"}, {"climate", "n. 气候"}, {"degree", "n. 程度；度数；学位"},
+            {"eager", "adj. 渴望的"}, {"fierce", "adj. 凶猛的；激烈的"}, {"gather", "v. 聚集"},
+            {"harvest", "n. 收获；收成"}, {"island", "n. 岛"}, {"journey", "n. 旅行，旅程"},
+            {"kindness", "n. 仁慈；好意"}, {"ladder", "n. 梯子"}, {"medal", "n. 奖章"},
+            {"narrow", "adj. 窄的"}, {"ocean", "n. 海洋"}, {"patient", "adj. 耐心的 n. 病人"},
+            {"quarrel", "v./n. 争吵"}, {"rescue", "v./n. 营救"}, {"shallow", "adj. 浅的"},
+            {"tender", "adj. 温柔的"}, {"urgent", "adj. 紧急的"}};
+        wf::WordDocument all("四级词汇");
+        for (const auto& [en, ch] : more) {
+            wf::WordEntry w;
+            w.en = en;
+            w.ch = ch;
+            w.num = "1";
+            all.appendStudyEntry(w, wf::LocalTime{2026, 1, 1, 8, 0, 0});
+        }
+        std::filesystem::create_directories(wf::unitFolder("四级词汇", 2));
+        all.save(wf::unitFilePath("四级词汇", 2));
+        std::string log(wf::kReviewLogHeader);
+        log += "\n";
+        std::mt19937 random(11);
+        const wf::LocalTime today{2026, 3, 5, 20, 0, 0};
+        const std::int64_t start = wf::utcSecondsOf(today) - 120 * 86400;
+        for (std::size_t i = 0; i < more.size(); ++i) {
+            std::int64_t t = start + static_cast<std::int64_t>(i) * 5 * 86400 + 9 * 3600;
+            int rating = 3;
+            for (int gap = 1; t < wf::utcSecondsOf(today); gap *= 2) {
+                const wf::AnswerKind kind = gap == 1 ? wf::AnswerKind::Learn : wf::AnswerKind::Review;
+                log += *wf::reviewLogLine({t, more[i].first, rating, kind, 4000});
+                rating = std::uniform_int_distribution<int>(1, 8)(random) == 1 ? 1 : 3;
+                t += static_cast<std::int64_t>(rating == 1 ? 1 : gap * 2) * 86400;
+            }
+        }
+        wf::test::writeBytes(wf::reviewLogPath("四级词汇", "小明"), log);
+        wf::ManualClock clock(today);
+        auto* statistics = new wf::StatisticsWindow("小明", clock, dialogs);
+        statistics->show();
+        wf::test::settle();
+        ok = wf::test::saveScreenshot(statistics, out / "statistics.png") && ok;
+        statistics->findChild<QTabWidget*>("选项卡_图表")->setCurrentIndex(2);
+        wf::test::settle();
+        ok = wf::test::saveScreenshot(statistics, out / "statistics-calendar.png") && ok;
+        delete statistics;
+        auto* mistakes = new wf::MistakesWindow("小明", clock, dialogs);
+        mistakes->show();
+        wf::test::settle();
+        ok = wf::test::saveScreenshot(mistakes, out / "mistakes.png") && ok;
+        delete mistakes;
+    }
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return ok ? 0 : 1;
