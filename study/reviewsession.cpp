@@ -50,7 +50,8 @@ bool ReviewSession::open() {
             for (std::size_t i = 0; i < all.size(); ++i) {
                 if (only.contains(all[i].en) && taken.insert(all[i].en).second) chosen.push_back(i);
             }
-        } else if (m_openedInReview && scheduleMode(m_section) == ScheduleMode::Fsrs) {
+        } else if (scheduleMode(m_section) == ScheduleMode::Fsrs) {
+            // The calendar decides, whatever the list's stage.
             chosen = dueUnderTheMemoryModel(all);
         } else {
             for (std::size_t i = 0; i < all.size(); ++i) {

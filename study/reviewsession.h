@@ -28,10 +28,11 @@ class ReviewSession {
     // The clock that says which words the memory model has due today (the system's by default).
     void setClock(const Clock& clock) { m_clock = &clock; }
 
-    // Reads the list's progress afresh and chooses the words: the due ones when the list is in
-    // its Review stage, every word otherwise. Due means, under the classic schedule, a count above
-    // zero; under the memory model, due today by the review log, the most forgotten first and at
-    // most the daily limit, followed by words the log has never seen whose count is above zero. With fewer than five there is no test: the user is
+    // Reads the list's progress afresh and chooses the words. Under the classic schedule: those
+    // with a count above zero when the list is in its Review stage, every word otherwise. Under
+    // the memory model, in any stage: those due today by the review log, the most forgotten first
+    // and at most the daily limit, followed by words the log has never seen whose count is above
+    // zero. With fewer than five there is no test: the user is
     // told, a list in Review moves on to Learn, and false comes back. A words file that cannot
     // be read counts as none; the user is told so, and the file is left as it is.
     bool open();

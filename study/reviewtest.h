@@ -59,6 +59,8 @@ class ReviewTest {
     // Each word's answer (listening and writing together) is logged through recorder, which
     // outlives the test; without one nothing is logged. Set it before load().
     void setAnswerRecorder(AnswerRecorder* recorder) { m_recorder = recorder; }
+    // The clock that says which words the memory model has due today. Set before load().
+    void setClock(const Clock& clock) { m_session.setClock(clock); }
     // Asks only these words (see ReviewSession::restrictTo). Set before load().
     void restrictTo(std::vector<std::string> words) { m_session.restrictTo(std::move(words)); }
 

@@ -5,6 +5,10 @@
 
 #include "home/programfolder.h"
 #include "platform/fileio.h"
+#include "platform/notifier.h"
+#include "study/reviewlog.h"
+#include "study/reviewsession.h"
+#include "study/schedule.h"
 #include "vocab/vocabtree.h"
 
 namespace wf {
@@ -66,10 +70,13 @@ StudyCycle::Step StudyCycle::start() {
             const Step step = enterStudyFileStage(Phase::Dictation);
             return step == Step::Dictate ? countWordAlreadyWritten() : step;
         }
-        case Phase::Learn: {
-            const Step step = enterLearn();
-            return step == Step::ShowWord ? countWordAlreadyRecorded() : step;
-        }
+        case Phase::Learn:
+            // Under the memory curve the day's reviews come before new words, once a day.
+            if (reviewDueByCalendar()) {
+                m_calendarReview = true;
+                return Step::OpenReview;
+            }
+            return resumeLearn();
     }
     // A stage number that no stage has: start the day's learning afresh.
     m_progress.phase = Phase::Learn;
@@ -78,7 +85,34 @@ StudyCycle::Step StudyCycle::start() {
     return enterLearn();
 }
 
+StudyCycle::Step StudyCycle::resumeLearn() {
+    const Step step = enterLearn();
+    return step == Step::ShowWord ? countWordAlreadyRecorded() : step;
+}
+
+bool StudyCycle::reviewDueByCalendar() {
+    if (scheduleMode(m_section) != ScheduleMode::Fsrs) return false;
+    const std::int64_t today = dayNumber(m_clock.now());
+    ReviewLog log(reviewLogPath(m_progress.className, m_section), m_clock, m_notifier);
+    for (const ReviewAnswer& answer : log.answers()) {
+        if (answer.kind != AnswerKind::Learn && answer.kind != AnswerKind::Manual &&
+            dayNumber(localTimeAt(answer.time)) == today) {
+            return false;
+        }
+    }
+    // Chosen exactly as the test will choose them, its telling kept quiet.
+    RecordingNotifier quiet;
+    ReviewSession session(m_section, quiet);
+    session.setClock(m_clock);
+    return session.open();
+}
+
 StudyCycle::Step StudyCycle::leaveReview() {
+    // The day's review before new words, left: learning goes on where it stood.
+    if (phase() == Phase::Learn && m_calendarReview) {
+        m_calendarReview = false;
+        return resumeLearn();
+    }
     if (phase() != Phase::Review) return Step::WrongPhase;
     leaveReviewStage(m_progress);
     save();

@@ -37,7 +37,8 @@ class StudyCycle {
 
     // Loads the progress from sc.ini and the words the current stage works on.
     Step start();
-    // Review is over (or could not be held): the list moves on to Learn.
+    // Review is over (or could not be held): the list moves on to Learn. In Learn already (the
+    // day's review under the memory curve), learning goes on where it stood.
     Step leaveReview();
     // Learn: the word in view goes to the study file, then the cycle advances. When it cannot be
     // written the user is told and the word stays in view (ShowWord), not counted.
@@ -72,6 +73,11 @@ class StudyCycle {
 
   private:
     Step enterLearn();
+    // Learn as it stood, counting a word whose recording was already made.
+    Step resumeLearn();
+    // Under the memory curve: a test's worth of words is due today and none was reviewed today.
+    bool reviewDueByCalendar();
+    bool m_calendarReview = false;  // start() offered the day's review from Learn
     Step unitUnreadable(const std::string& keptAs);
     Step enterStudyFileStage(Phase phase);
     Step finishCycle();

@@ -133,6 +133,7 @@ bool WindowLauncher::openReview() {
     // A test window that has closed may linger until its deletion: it is not taken up again.
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
+    window->setClock(*learnServices().clock);
     m_reviewWindow = window;
     QObject::connect(window, &ReviewWindow::finished, window,
                      [this](const QString& score) { openScorePage(score.toStdString()); });
@@ -175,6 +176,7 @@ bool WindowLauncher::openMistakes() {
 bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
+    window->setClock(*learnServices().clock);
     m_reviewWindow = window;
     window->restrictTo(words);
     QObject::connect(window, &ReviewWindow::finished, window,

@@ -152,11 +152,12 @@ void ReviewWindow::start() {
     if (m_test) return;
     const std::string user = defaultUser();
     m_test = std::make_unique<ReviewTest>(user, m_threadDialogs, m_random);
+    m_test->setClock(*m_clock);
     if (m_only) m_test->restrictTo(*m_only);
     // Every answer goes to the learner's review log, as the quiz and the dictation do.
     const std::string className = loadListProgress(user).className;
     if (isSafeListName(className) && isSafeName(user)) {
-        m_recorder = std::make_unique<AnswerRecorder>(reviewLogPath(className, user), m_clock,
+        m_recorder = std::make_unique<AnswerRecorder>(reviewLogPath(className, user), *m_clock,
                                                       m_threadDialogs);
         m_test->setAnswerRecorder(m_recorder.get());
     }

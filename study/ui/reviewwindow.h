@@ -37,6 +37,9 @@ class ReviewWindow : public QWidget {
 
     // Starts loading the default user's test.
     void start();
+    // The day the answers are logged and the words due are chosen by (the system's unless set);
+    // it outlives the window. Set before start().
+    void setClock(const Clock& clock) { m_clock = &clock; }
     // A test over these words only (the mistakes book's); set before start().
     void restrictTo(std::vector<std::string> words) { m_only = std::move(words); }
 
@@ -73,7 +76,8 @@ class ReviewWindow : public QWidget {
     // closing the window ends the wait.
     std::stop_source m_stop;
     GuiThreadDialogs m_threadDialogs;
-    SystemClock m_clock;
+    SystemClock m_systemClock;
+    const Clock* m_clock = &m_systemClock;
     std::unique_ptr<AnswerRecorder> m_recorder;  // before the test, which logs through it
     std::unique_ptr<ReviewTest> m_test;
     std::optional<std::vector<std::string>> m_only;

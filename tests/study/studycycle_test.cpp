@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "study/reviewlog.h"
+#include "study/schedule.h"
 #include "tests/support/testsupport.h"
 #include "vocab/vocabtree.h"
 
@@ -87,6 +89,45 @@ TEST_F(Cycle, AWholeDayFromLearningToTheScorePage) {
     EXPECT_EQ(stored(), at(1, 3, Phase::Learn, 1));
     EXPECT_EQ(next.currentWord()->en, "three");
     EXPECT_EQ(next.leaveReview(), Step::WrongPhase) << "only a list in Review leaves it";
+}
+
+// Under the memory curve the day's review comes before new words when the study window opens:
+// once a day, when a test's worth of words is due; leaving it goes on learning where it stood.
+TEST_F(Cycle, UnderTheMemoryCurveTheDaysReviewComesFirstOnceADay) {
+    const char* const words[] = {"w1", "w2", "w3", "w4", "w5"};
+    for (const char* en : words) {
+        WordEntry w{.en = en, .ch = "词", .num = "0"};
+        ASSERT_TRUE(appendWordEntry(wordsFilePath("L", "小明"), "L", w, m_clock.now(), m_notifier));
+    }
+    const ManualClock yesterday(LocalTime{2026, 12, 10, 9, 0, 0});
+    ReviewLog log(reviewLogPath("L", "小明"), yesterday, m_notifier);
+    for (const char* en : words) {
+        ASSERT_TRUE(log.append({utcSecondsOf(yesterday.now()), en, 1, AnswerKind::Learn, 1000}));
+    }
+
+    // Classic: the counts and the cycle decide, as always.
+    EXPECT_EQ(StudyCycle("小明", m_clock, m_notifier).start(), Step::ShowWord);
+
+    ASSERT_TRUE(setScheduleMode("小明", ScheduleMode::Fsrs));
+    StudyCycle cycle("小明", m_clock, m_notifier);
+    EXPECT_EQ(cycle.start(), Step::OpenReview);
+    EXPECT_EQ(cycle.leaveReview(), Step::ShowWord) << "not held: learning goes on";
+    EXPECT_EQ(cycle.currentWord()->en, "one");
+    EXPECT_EQ(cycle.leaveReview(), Step::WrongPhase);
+    EXPECT_EQ(stored().phase, Phase::Learn) << "the stage is the cycle's, untouched";
+
+    // Once reviewed today, not again today; tomorrow the words still due come first again.
+    ASSERT_TRUE(log.append({utcSecondsOf(m_clock.now()), "w1", 3, AnswerKind::Relearn, 1000}));
+    EXPECT_EQ(StudyCycle("小明", m_clock, m_notifier).start(), Step::ShowWord);
+    m_clock.set(LocalTime{2026, 12, 12, 9, 0, 0});
+    EXPECT_EQ(StudyCycle("小明", m_clock, m_notifier).start(), Step::ShowWord)
+        << "four due: too few for a test";
+    ASSERT_TRUE(log.append({utcSecondsOf(LocalTime{2026, 12, 11, 10, 0, 0}), "w6", 1,
+                            AnswerKind::Learn, 1000}));
+    ASSERT_TRUE(appendWordEntry(wordsFilePath("L", "小明"), "L", WordEntry{.en = "w6", .ch = "词"},
+                                m_clock.now(), m_notifier));
+    EXPECT_EQ(StudyCycle("小明", m_clock, m_notifier).start(), Step::OpenReview);
+    EXPECT_TRUE(m_notifier.messages().empty()) << "the choice is made quietly";
 }
 
 TEST_F(Cycle, WhatTheWorkersFoundTravelsWithTheWordIntoTheStudyFile) {

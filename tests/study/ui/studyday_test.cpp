@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <csignal>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <random>
 #include <regex>
 #include <stdexcept>
@@ -29,6 +31,7 @@
 #include "app/ui/windowlauncher.h"
 #include "platform/codec.h"
 #include "platform/profile.h"
+#include "study/reviewlog.h"
 #include "study/speechrecorder.h"
 #include "study/studycycle.h"
 #include "study/ui/favouriteswindow.h"
@@ -190,10 +193,16 @@ std::string snapshot() {
 // what a learner could go on from.
 class Learner {
   public:
-    // schedule: how the list is registered, "classic" or "fsrs".
-    explicit Learner(std::string schedule = "classic")
-        : m_launcher(std::make_unique<WindowLauncher>(m_dialogs)), m_schedule(std::move(schedule)) {
-        auto clock = std::make_unique<ManualClock>(secondDay() ? kDayTwo : kDayOne);
+    // schedule: how the list is registered, "classic" or "fsrs". The two-day run (collecting a
+    // word on the second) goes by the files, so that it can be killed and started again; the
+    // three-day run (every quiz word missed once on the first day, five words missed in the
+    // second day's review, the review again on the third) goes by its own day count.
+    explicit Learner(std::string schedule = "classic", int days = 2)
+        : m_launcher(std::make_unique<WindowLauncher>(m_dialogs)),
+          m_schedule(std::move(schedule)),
+          m_days(days) {
+        auto clock = std::make_unique<ManualClock>(
+            m_days == 2 && secondDay() ? kDayTwo : kDayOne);
         m_clock = clock.get();
         auto services =
             LearnServices::offline(std::make_unique<test::FakeSpeech>(), std::move(clock));
@@ -219,10 +228,13 @@ class Learner {
     // The step done; nothing once the collected word has been found in the favourites.
     std::optional<std::string> step() {
         QCoreApplication::processEvents();
+        if (m_days == 3 && m_day == 3 && m_dayOver) return std::nullopt;
         if (auto* w = shownWindow<FavouritesWindow>()) return findCollectedWord(w);
         if (auto* w = shownWindow<ScorePage>()) {
             m_scores.push_back(control<QTextEdit>(w, "超级编辑框1")->toPlainText().toStdString());
             w->close();
+            // A day of the three ends on the review's score, the first on the cycle's.
+            m_dayOver = m_scores.back().starts_with("听力/听写") || m_day == 1;
             return "score page closed";
         }
         if (auto* w = shownWindow<ReviewWindow>()) return answerReview(w);
@@ -234,6 +246,9 @@ class Learner {
     }
 
     test::FakeDialogs& dialogs() { return m_dialogs; }
+    // The words the review tests asked on a day (1-3), and those missed on purpose.
+    const std::set<std::string>& asked(int day) { return m_asked[day]; }
+    const std::set<std::string>& missedInReview() const { return m_missedInReview; }
     // The texts of the score pages seen, in order.
     const std::vector<std::string>& scores() const { return m_scores; }
 
@@ -247,6 +262,18 @@ class Learner {
         if (readSetting(kUser, "class", "").empty()) {
             control<QAction>(home, "注册新的背单词")->trigger();
             return "registration opened";
+        }
+        if (m_days == 3) {
+            if (m_dayOver) {
+                delete home;
+                m_dayOver = false;
+                ++m_day;
+                m_clock->set(LocalTime{2026, 3, 4 + m_day, 9, 0, 0});
+                m_launcher->loadMainWindow();
+                return "day " + std::to_string(m_day);
+            }
+            QTest::mouseClick(control<QPushButton>(home, "按钮1"), Qt::LeftButton);
+            return "study opened";
         }
         if (secondDay() && m_clock->now().day == kDayOne.day) {
             // The program is closed for the day and started again the next morning.
@@ -297,7 +324,7 @@ class Learner {
         const int counter = w->cycle().progress().counter;
         switch (w->cycle().phase()) {
             case Phase::Learn:
-                if (!secondDay()) {
+                if (m_days == 3 || !secondDay()) {
                     QTest::mouseClick(control<QPushButton>(w, "下一个_按钮"), Qt::LeftButton);
                     return "learned " + en;
                 }
@@ -309,7 +336,8 @@ class Learner {
                 return "study closed";
             case Phase::Quiz: {
                 waitFor([&] { return !w->showingQuizAnswer(); }, "the quiz was not asked again");
-                const bool wrong = counter == 1 && !m_answeredWrong;
+                const bool wrong = m_days == 3 ? m_day == 1 && m_quizMissed.insert(en).second
+                                               : counter == 1 && !m_answeredWrong;
                 int row = w->question().slot - 1;
                 for (int i = 0; wrong && i < list->count(); ++i) {
                     if (list->item(i)->text().toStdString() != w->question().answer) row = i;
@@ -323,7 +351,9 @@ class Learner {
             case Phase::Dictation: {
                 std::string typed = en;
                 std::string result;
-                if (counter == 1 && w->retryCount() == 0) {
+                if (m_days == 3) {
+                    // every word written right
+                } else if (counter == 1 && w->retryCount() == 0) {
                     std::swap(typed[typed.size() - 2], typed[typed.size() - 1]);
                     result = " misspelt, hint ";
                 } else if (counter == 2) {
@@ -349,8 +379,15 @@ class Learner {
         waitFor([&] { return w->loaded(); }, "the review test did not load");
         const ReviewQuestion& q = w->test().question();
         const bool heard = q.type == QuestionType::Listening;
-        const QString answer = heard ? QString(QChar('a' + std::stoi(q.expected) - 1))
-                                     : QString::fromStdString(q.expected);
+        const std::string en = w->test().currentWord()->en;
+        m_asked[m_day].insert(en);
+        // On the second of three days the first five words are missed in both stages.
+        const bool miss = m_days == 3 && m_day == 2 && w->test().questionIndex() <= 5;
+        if (miss) m_missedInReview.insert(en);
+        const int expectedSlot = heard ? std::stoi(q.expected) : 0;
+        const int slot = miss ? expectedSlot % 4 + 1 : expectedSlot;
+        const QString answer = heard ? QString(QChar('a' + slot - 1))
+                                     : QString::fromStdString(miss ? "wrong" : q.expected);
         auto* box = control<QTextEdit>(w, "超级编辑框");
         box->clear();
         QTest::keyClicks(box, answer);
@@ -379,6 +416,12 @@ class Learner {
     test::FakeDialogs m_dialogs;
     std::unique_ptr<WindowLauncher> m_launcher;
     std::string m_schedule;
+    int m_days = 2;
+    int m_day = 1;
+    bool m_dayOver = false;
+    std::set<std::string> m_quizMissed;
+    std::map<int, std::set<std::string>> m_asked;
+    std::set<std::string> m_missedInReview;
     ManualClock* m_clock = nullptr;
     bool m_answeredWrong = false;
     std::vector<std::string> m_scores;
@@ -578,6 +621,59 @@ class StudyDayTest : public QObject {
         QCOMPARE(told,
                  (QStringList{"无法联网，不能下载单词", "网络连接，失败，自定义导入单词会受影响！",
                               "添加成功!", "收藏成功"}));
+    }
+
+    // Three days under each schedule: every word missed once in the first day's quiz, five
+    // words missed in both stages of the second day's review, and on the third day those five
+    // are asked again while the word answered right is not. Under the memory curve the review
+    // comes first on the third day, before any new word; under the classic schedule it comes
+    // after the third day's cycle, with the new words.
+    void aWordMissedInTheReviewComesBackTheNextDay_data() {
+        QTest::addColumn<QString>("schedule");
+        QTest::newRow("classic") << "classic";
+        QTest::newRow("fsrs") << "fsrs";
+    }
+    void aWordMissedInTheReviewComesBackTheNextDay() {
+        QFETCH(QString, schedule);
+        Learner learner(schedule.toStdString(), 3);
+        QStringList steps;
+        try {
+            while (std::optional<std::string> step = learner.step()) {
+                steps << QString::fromStdString(*step);
+                QVERIFY2(steps.size() < 300, "the days do not end");
+                QCOMPARE(QString::fromStdString(filesFault()), QString());
+            }
+        } catch (const std::exception& e) {
+            QFAIL(qPrintable(QString(e.what()) + " after: " + steps.join(", ")));
+        }
+        const std::set<std::string> dayOne = {"apple", "water", "book", "house", "river", "money"};
+        QCOMPARE(learner.asked(2), dayOne);
+        const std::set<std::string>& missed = learner.missedInReview();
+        QCOMPARE(missed.size(), std::size_t(5));
+        std::set<std::string> expected = missed;
+        if (schedule == "classic") {
+            // The day's new words are due by their counts beside the five.
+            expected.insert({"garden", "window", "letter", "doctor", "winter", "animal"});
+            QVERIFY2(steps.indexOf("learned garden") < steps.lastIndexOf("review: heard"),
+                     qPrintable(steps.join(", ")));
+        } else {
+            // Nothing new is learned on the third day before the review. The word answered
+            // right may be due as well: its first interval after the learning steps is short.
+            QVERIFY2(!steps.contains("learned garden"), qPrintable(steps.join(", ")));
+            for (const std::string& word : learner.asked(3)) {
+                if (dayOne.contains(word)) expected.insert(word);
+            }
+        }
+        QCOMPARE(learner.asked(3), expected);
+        // Every answer is in the log: the five were relearned on the third day.
+        std::set<std::string> relearned;
+        for (const ReviewAnswer& a :
+             parseReviewLog(test::readBytes(reviewLogPath(kList, kUser))).answers) {
+            if (a.kind == AnswerKind::Relearn && localTimeAt(a.time).day == 7) {
+                relearned.insert(a.word);
+            }
+        }
+        QCOMPARE(relearned, missed);
     }
 
     // The program killed at random steps of the same day: every file still reads, and a new
