@@ -67,8 +67,8 @@ bool ArchiveWriter::add(std::string_view entryPath, std::string_view bytes, bool
     if (!ok()) return false;
     if (m_format == ArchiveFormat::Zip && compress != m_compressing) {
         // Taken up by the next entry's header.
-        archive_write_set_format_option(m_writer, "zip", "compression",
-                                        compress ? "deflate" : "store");
+        if (compress) archive_write_zip_set_compression_deflate(m_writer);
+        else archive_write_zip_set_compression_store(m_writer);
         m_compressing = compress;
     }
     archive_entry* entry = archive_entry_new();

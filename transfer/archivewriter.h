@@ -3,6 +3,8 @@
 // file, and an older file of the same name untouched.
 #pragma once
 
+#include <locale.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,26 @@ struct archive;
 namespace wf {
 
 enum class ArchiveFormat { Zip, TarZstd };
+
+// libarchive converts entry names through the thread's locale; the learner's names are UTF-8
+// whatever locale the program runs in. Held while an archive is read or written.
+class Utf8Names {
+  public:
+    Utf8Names() : m_locale(::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0))) {
+        if (m_locale) m_previous = ::uselocale(m_locale);
+    }
+    ~Utf8Names() {
+        if (!m_locale) return;
+        ::uselocale(m_previous);
+        ::freelocale(m_locale);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+  private:
+    locale_t m_locale;
+    locale_t m_previous = locale_t(0);
+};
 
 // .zip is a zip; anything else a zstd-compressed tar.
 ArchiveFormat archiveFormatFor(const std::filesystem::path& file);
@@ -38,6 +60,7 @@ class ArchiveWriter {
   private:
     bool fail(std::string why);
 
+    Utf8Names m_names;  // first: in force from the archive's start to its end
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     ArchiveFormat m_format;

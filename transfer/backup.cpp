@@ -117,6 +117,7 @@ struct Visitors {
 // Reads the whole archive and checks every entry; visitors see those that pass (the manifest
 // excluded). The result is ok only when the archive was read to its end and matched its manifest.
 BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, const Visitors& visit) {
+    const Utf8Names names;
     BackupContents contents;
     auto refuse = [&contents](std::string why) {
         contents.ok = false;
