@@ -116,7 +116,8 @@ struct Visitors {
 
 // Reads the whole archive and checks every entry; visitors see those that pass (the manifest
 // excluded). The result is ok only when the archive was read to its end and matched its manifest.
-BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, const Visitors& visit) {
+BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, const Visitors& visit,
+                          std::stop_token stop = {}) {
     const Utf8Names names;
     BackupContents contents;
     auto refuse = [&contents](std::string why) {
@@ -136,6 +137,7 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
         const int rc = archive_read_next_header(reader.get(), &entry);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return refuse("备份文件已损坏");
+        if (stop.stop_requested()) return refuse("检查已取消");
         if (++entries > limits.maxEntries) return refuse("备份中的条目过多");
         const std::string raw = rawPath(entry);
         const std::string path = safeEntryPath(raw);
@@ -287,8 +289,9 @@ BackupResult writeBackup(const fs::path& programFolder, const fs::path& out,
     return result;
 }
 
-BackupContents inspectBackup(const fs::path& archive, const BackupLimits& limits) {
-    return walkBackup(archive, limits, {});
+BackupContents inspectBackup(const fs::path& archive, const BackupLimits& limits,
+                             std::stop_token stop) {
+    return walkBackup(archive, limits, {}, std::move(stop));
 }
 
 std::string describeBackup(const BackupContents& c) {

@@ -59,7 +59,9 @@ struct BackupContents {
 // Reads the whole archive: every entry must be sc.ini, the manifest or lie under school/, be a
 // file or a folder (no links, devices, absolute paths or ".."), and every file must match the
 // manifest's size and digest.
-BackupContents inspectBackup(const std::filesystem::path& archive, const BackupLimits& limits = {});
+// A stop ends the reading between entries (the archive then counts as refused).
+BackupContents inspectBackup(const std::filesystem::path& archive, const BackupLimits& limits = {},
+                             std::stop_token stop = {});
 
 // What the learner is asked before a restore: the backup's date, lists and counts.
 std::string describeBackup(const BackupContents& contents);

@@ -87,8 +87,8 @@ void DataTransfer::restore() {
     if (!file) return;
     m_status("正在检查备份…");
     m_worker.start(
-        [archive = *file](std::stop_token) {
-            const BackupContents contents = inspectBackup(archive);
+        [archive = *file](std::stop_token stop) {
+            const BackupContents contents = inspectBackup(archive, {}, stop);
             return std::make_pair(contents.ok, contents.ok ? describeBackup(contents) : contents.error);
         },
         [this, archive = file->string()](std::pair<bool, std::string> checked) {
