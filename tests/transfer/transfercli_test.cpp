@@ -93,6 +93,15 @@ TEST_F(TransferCli, FullDiskLeavesTheOldFileAndTheDataUntouched) {
         for (const auto& e : fs::directory_iterator(out))
             EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
     }
+
+    // A restore that cannot write its copy leaves the data as it is, and no staging folder.
+    const auto data = tree(home());
+    const test::CommandRun restore =
+        cli("restore --yes --home " + home_() + " " + test::shellQuoted((out / "b.tar.zst").string()), 256);
+    EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
+    EXPECT_EQ(tree(home()), data);
+    for (const auto& e : fs::directory_iterator(home()))
+        EXPECT_EQ(e.path().filename().string().find("restore"), std::string::npos) << e.path();
 }
 
 TEST_F(TransferCli, BackupThenRestore) {
