@@ -45,7 +45,8 @@ const Fixture& fixture() {
             std::int64_t time = kStart + (w % 365) * 86400;
             for (int i = 0; i < 5; ++i) {
                 made.deck.answers.push_back({time, word, 1 + static_cast<int>(random() % 4),
-                                             i ? wf::AnswerKind::Review : wf::AnswerKind::Learn, 3000});
+                                             i ? wf::AnswerKind::Review : wf::AnswerKind::Learn,
+                                             3000});
                 time += 86400 * (1 + i * i);
             }
         }

@@ -235,8 +235,8 @@ int runRestore(const std::vector<std::string>& args) {
     if (!useProgramFolder(home)) return 1;
     if (!yes) {
         if (!::isatty(STDIN_FILENO)) {
-            std::cerr << "wordfern-cli: give --yes to replace the data of " << programFolder().string()
-                      << "\n";
+            std::cerr << "wordfern-cli: give --yes to replace the data of "
+                      << programFolder().string() << "\n";
             return 3;
         }
         std::cout << "Replace the data of " << programFolder().string() << "? [y/N] " << std::flush;
@@ -250,7 +250,8 @@ int runRestore(const std::vector<std::string>& args) {
         return 1;
     }
     std::cout << "restored " << result.files << " files";
-    if (!result.keptAside.empty()) std::cout << "; the old data is in " << result.keptAside.string();
+    if (!result.keptAside.empty())
+        std::cout << "; the old data is in " << result.keptAside.string();
     std::cout << "\n";
     return 0;
 }

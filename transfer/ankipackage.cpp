@@ -28,8 +28,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kNoteTypeName = "Wordfern";
-constexpr const char* kFieldNames[] = {"English", "Phonetic", "Chinese", "WordClass", "Example",
-                                       "Audio"};
+constexpr const char* kFieldNames[] = {"English",   "Phonetic", "Chinese",
+                                       "WordClass", "Example",  "Audio"};
 constexpr std::int64_t kDefaultDeckId = 1;
 // Ids are milliseconds in the formats's own use; ours lie in a past span so that no importer
 // takes them for cards made in the future: 2001-09 plus up to about 15 years.
@@ -119,17 +119,30 @@ std::string fieldHtml(std::string_view text) {
     for (std::size_t i = 0; i < clean.size(); ++i) {
         const char c = clean[i];
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\x1f': out += ' '; break;  // the field separator
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\x1f':
+                out += ' ';
+                break;  // the field separator
             case '\r':
                 if (i + 1 < clean.size() && clean[i + 1] == '\n') ++i;
                 out += "<br>";
                 break;
-            case '\n': out += "<br>"; break;
-            default: out += c;
+            case '\n':
+                out += "<br>";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -154,82 +167,72 @@ Json noteType(std::int64_t id, std::int64_t deckId, std::int64_t mod) {
                           {"media", Json::array()}});
     }
     auto templ = [](const char* name, int ord, const char* front, const char* back) {
-        return Json{{"name", name}, {"ord", ord},  {"qfmt", front}, {"afmt", back},
+        return Json{{"name", name},   {"ord", ord},  {"qfmt", front}, {"afmt", back},
                     {"did", nullptr}, {"bqfmt", ""}, {"bafmt", ""}};
     };
-    return Json{
-        {"id", id},
-        {"name", kNoteTypeName},
-        {"type", 0},
-        {"mod", mod},
-        {"usn", 0},
-        {"sortf", 0},
-        {"did", deckId},
-        {"tmpls", Json::array({templ("英译中", 0, kEnglishFront, kEnglishBack),
-                               templ("中译英", 1, kChineseFront, kChineseBack)})},
-        {"flds", fields},
-        {"css", kCss},
-        {"latexPre", "\\documentclass[12pt]{article}\n\\special{papersize=3in,5in}\n"
-                     "\\usepackage[utf8]{inputenc}\n\\usepackage{amssymb,amsmath}\n"
-                     "\\pagestyle{empty}\n\\setlength{\\parindent}{0in}\n\\begin{document}\n"},
-        {"latexPost", "\\end{document}"},
-        {"latexsvg", false},
-        // Card 1 needs English, card 2 Chinese.
-        {"req", Json::array({Json::array({0, "any", Json::array({0})}),
-                             Json::array({1, "any", Json::array({2})})})},
-        {"tags", Json::array()},
-        {"vers", Json::array()}};
+    return Json{{"id", id},
+                {"name", kNoteTypeName},
+                {"type", 0},
+                {"mod", mod},
+                {"usn", 0},
+                {"sortf", 0},
+                {"did", deckId},
+                {"tmpls", Json::array({templ("英译中", 0, kEnglishFront, kEnglishBack),
+                                       templ("中译英", 1, kChineseFront, kChineseBack)})},
+                {"flds", fields},
+                {"css", kCss},
+                {"latexPre",
+                 "\\documentclass[12pt]{article}\n\\special{papersize=3in,5in}\n"
+                 "\\usepackage[utf8]{inputenc}\n\\usepackage{amssymb,amsmath}\n"
+                 "\\pagestyle{empty}\n\\setlength{\\parindent}{0in}\n\\begin{document}\n"},
+                {"latexPost", "\\end{document}"},
+                {"latexsvg", false},
+                // Card 1 needs English, card 2 Chinese.
+                {"req", Json::array({Json::array({0, "any", Json::array({0})}),
+                                     Json::array({1, "any", Json::array({2})})})},
+                {"tags", Json::array()},
+                {"vers", Json::array()}};
 }
 
 Json deckJson(std::int64_t id, const std::string& name, std::int64_t mod) {
-    return Json{{"id", id},
-                {"name", name},
-                {"mod", mod},
-                {"usn", 0},
-                {"lrnToday", {0, 0}},
-                {"revToday", {0, 0}},
-                {"newToday", {0, 0}},
-                {"timeToday", {0, 0}},
-                {"collapsed", false},
-                {"browserCollapsed", false},
-                {"desc", ""},
-                {"dyn", 0},
-                {"conf", 1},
-                {"extendNew", 0},
+    return Json{{"id", id},           {"name", name},
+                {"mod", mod},         {"usn", 0},
+                {"lrnToday", {0, 0}}, {"revToday", {0, 0}},
+                {"newToday", {0, 0}}, {"timeToday", {0, 0}},
+                {"collapsed", false}, {"browserCollapsed", false},
+                {"desc", ""},         {"dyn", 0},
+                {"conf", 1},          {"extendNew", 0},
                 {"extendRev", 0}};
 }
 
 Json deckOptions(int maxInterval) {
-    return Json{{"1",
-                 {{"id", 1},
-                  {"name", "Default"},
-                  {"mod", 0},
-                  {"usn", 0},
-                  {"maxTaken", 60},
-                  {"autoplay", true},
-                  {"timer", 0},
-                  {"replayq", true},
-                  {"dyn", false},
-                  {"new",
-                   {{"bury", false},
-                    {"delays", {1, 10}},
-                    {"initialFactor", kStartingEase},
-                    {"ints", {1, 4, 0}},
-                    {"order", 1},
-                    {"perDay", 20}}},
-                  {"lapse",
-                   {{"delays", {10}},
-                    {"leechAction", 1},
-                    {"leechFails", 8},
-                    {"minInt", 1},
-                    {"mult", 0}}},
-                  {"rev",
-                   {{"bury", false},
-                    {"ease4", 1.3},
-                    {"ivlFct", 1},
-                    {"maxIvl", maxInterval},
-                    {"perDay", 200},
-                    {"hardFactor", 1.2}}}}}};
+    return Json{
+        {"1",
+         {{"id", 1},
+          {"name", "Default"},
+          {"mod", 0},
+          {"usn", 0},
+          {"maxTaken", 60},
+          {"autoplay", true},
+          {"timer", 0},
+          {"replayq", true},
+          {"dyn", false},
+          {"new",
+           {{"bury", false},
+            {"delays", {1, 10}},
+            {"initialFactor", kStartingEase},
+            {"ints", {1, 4, 0}},
+            {"order", 1},
+            {"perDay", 20}}},
+          {"lapse",
+           {{"delays", {10}}, {"leechAction", 1}, {"leechFails", 8}, {"minInt", 1}, {"mult", 0}}},
+          {"rev",
+           {{"bury", false},
+            {"ease4", 1.3},
+            {"ivlFct", 1},
+            {"maxIvl", maxInterval},
+            {"perDay", 200},
+            {"hardFactor", 1.2}}}}}};
 }
 
 std::string jsonText(const Json& json) {
@@ -239,7 +242,9 @@ std::string jsonText(const Json& json) {
 // A prepared statement, finalised when it goes.
 class Statement {
   public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    Statement(sqlite3* db, const char* sql) {
+        sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -268,7 +273,8 @@ using Database = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
 // A recording the package may carry: inside the program folder (links resolved), no larger
 // than a recording is, and MP3.
-std::optional<std::string> recordingBytes(const std::string& stored, const fs::path& programFolder) {
+std::optional<std::string> recordingBytes(const std::string& stored,
+                                          const fs::path& programFolder) {
     if (stored.empty() || programFolder.empty()) return std::nullopt;
     std::error_code ec;
     const fs::path file = fs::weakly_canonical(storedFilePath(programFolder, stored), ec);
@@ -306,9 +312,8 @@ class IdSpace {
   public:
     std::int64_t take(std::uint64_t number) {
         std::int64_t id = idIn(number);
-        while (!m_taken.insert(id).second) id = id + 1 < kIdBase + static_cast<std::int64_t>(kIdSpan)
-                                                    ? id + 1
-                                                    : kIdBase;
+        while (!m_taken.insert(id).second)
+            id = id + 1 < kIdBase + static_cast<std::int64_t>(kIdSpan) ? id + 1 : kIdBase;
         return id;
     }
 
@@ -333,9 +338,12 @@ std::string ankiGuid(std::string_view list, std::string_view word) {
 std::string ankiMediaName(std::string_view list, std::string_view word) {
     std::string letters;
     for (char c : word) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (plain) letters += c;
-        else if (!letters.empty() && letters.back() != '-') letters += '-';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain)
+            letters += c;
+        else if (!letters.empty() && letters.back() != '-')
+            letters += '-';
         if (letters.size() >= 40) break;
     }
     while (!letters.empty() && letters.back() == '-') letters.pop_back();
@@ -378,8 +386,9 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
     if (deck.withHistory) {
         std::vector<const ReviewAnswer*> ordered;
         for (const ReviewAnswer& a : deck.answers) ordered.push_back(&a);
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const ReviewAnswer* a, const ReviewAnswer* b) { return a->time < b->time; });
+        std::stable_sort(
+            ordered.begin(), ordered.end(),
+            [](const ReviewAnswer* a, const ReviewAnswer* b) { return a->time < b->time; });
         for (const ReviewAnswer* a : ordered) {
             Replayed& r = replayed[a->word];
             r.memory = deck.fsrs.answer(r.memory, a->word, a->rating, a->time);
@@ -400,8 +409,9 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
     if (!exec(kSchema) || !exec("BEGIN")) return failed("无法建立卡片数据库");
 
     Statement note(db.get(), "INSERT INTO notes VALUES (?1,?2,?3,?4,0,' wordfern ',?5,?6,?7,0,'')");
-    Statement card(db.get(),
-                   "INSERT INTO cards VALUES (?1,?2,?3,?4,?5,0,?6,?7,?8,?9,?10,?11,?12,0,0,0,0,?13)");
+    Statement card(
+        db.get(),
+        "INSERT INTO cards VALUES (?1,?2,?3,?4,?5,0,?6,?7,?8,?9,?10,?11,?12,0,0,0,0,?13)");
     Statement review(db.get(), "INSERT INTO revlog VALUES (?1,?2,0,?3,?4,?5,?6,?7,?8)");
     if (!note.ready() || !card.ready() || !review.ready()) return failed("无法建立卡片数据库");
 
@@ -468,8 +478,8 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
         }
         std::int64_t firstCard = 0;
         for (int ord = 0; ord < 2; ++ord) {
-            const std::int64_t cardId = cardIds.take(
-                digestNumber(identity("card" + std::to_string(ord), deck.name, en)));
+            const std::int64_t cardId =
+                cardIds.take(digestNumber(identity("card" + std::to_string(ord), deck.name, en)));
             if (ord == 0) firstCard = cardId;
             card.bind(1, cardId)
                 .bind(2, noteId)
@@ -512,12 +522,18 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
         if (options.progress) options.progress(position, words.size());
     }
 
-    const Json conf = {{"activeDecks", {deckId}},   {"curDeck", deckId},
-                       {"newSpread", 0},            {"collapseTime", 1200},
-                       {"timeLim", 0},              {"estTimes", true},
-                       {"dueCounts", true},         {"curModel", modelId},
-                       {"nextPos", position + 1},   {"sortType", "noteFld"},
-                       {"sortBackwards", false},    {"addToCur", true},
+    const Json conf = {{"activeDecks", {deckId}},
+                       {"curDeck", deckId},
+                       {"newSpread", 0},
+                       {"collapseTime", 1200},
+                       {"timeLim", 0},
+                       {"estTimes", true},
+                       {"dueCounts", true},
+                       {"curModel", modelId},
+                       {"nextPos", position + 1},
+                       {"sortType", "noteFld"},
+                       {"sortBackwards", false},
+                       {"addToCur", true},
                        {"schedVer", 2}};
     Json models = Json::object();
     models[std::to_string(modelId)] = noteType(modelId, deckId, now);
@@ -539,7 +555,8 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
     sqlite3_int64 size = 0;
     unsigned char* image = sqlite3_serialize(db.get(), "main", &size, 0);
     if (!image) return failed("无法写入卡片数据库");
-    const std::string_view bytes(reinterpret_cast<const char*>(image), static_cast<std::size_t>(size));
+    const std::string_view bytes(reinterpret_cast<const char*>(image),
+                                 static_cast<std::size_t>(size));
     const bool written = zip.add("collection.anki2", bytes) && zip.add("media", jsonText(mediaMap));
     sqlite3_free(image);
     if (!written || !zip.commit()) return failed(zip.error());

@@ -67,8 +67,10 @@ bool ArchiveWriter::add(std::string_view entryPath, std::string_view bytes, bool
     if (!ok()) return false;
     if (m_format == ArchiveFormat::Zip && compress != m_compressing) {
         // Taken up by the next entry's header.
-        if (compress) archive_write_zip_set_compression_deflate(m_writer);
-        else archive_write_zip_set_compression_store(m_writer);
+        if (compress)
+            archive_write_zip_set_compression_deflate(m_writer);
+        else
+            archive_write_zip_set_compression_store(m_writer);
         m_compressing = compress;
     }
     archive_entry* entry = archive_entry_new();
@@ -82,8 +84,10 @@ bool ArchiveWriter::add(std::string_view entryPath, std::string_view bytes, bool
     std::size_t at = 0;
     while (written && at < bytes.size()) {
         const la_ssize_t n = archive_write_data(m_writer, bytes.data() + at, bytes.size() - at);
-        if (n <= 0) written = false;
-        else at += static_cast<std::size_t>(n);
+        if (n <= 0)
+            written = false;
+        else
+            at += static_cast<std::size_t>(n);
     }
     if (!written) return fail(std::string("无法写入压缩包：") + archive_error_string(m_writer));
     return true;

@@ -70,9 +70,10 @@ bool collect(const fs::path& root, bool recordings, Collected& out, std::string&
             return false;
         }
         const fs::file_status status = it->symlink_status(ec);
-        const std::string relative =
-            std::string(kSchoolFolderName) + "/" + fs::relative(it->path(), school, ec).generic_string();
-        if (fs::is_directory(status)) folders.push_back(relative);
+        const std::string relative = std::string(kSchoolFolderName) + "/" +
+                                     fs::relative(it->path(), school, ec).generic_string();
+        if (fs::is_directory(status))
+            folders.push_back(relative);
         else if (fs::is_regular_file(status) && (recordings || !isRecording(it->path())))
             files.push_back(relative);
     }
@@ -148,7 +149,8 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
         if (type != AE_IFREG && type != AE_IFDIR) return refuse("备份中有不支持的文件类型：" + raw);
         const bool folder = type == AE_IFDIR;
         if (!allowedPlace(path, folder)) return refuse("备份中有不属于学习数据的条目：" + raw);
-        if (seen.contains(path) || folders.contains(path) || (path == kBackupManifestName && manifestSeen))
+        if (seen.contains(path) || folders.contains(path) ||
+            (path == kBackupManifestName && manifestSeen))
             return refuse("备份中有重复的条目：" + raw);
         if (folder) {
             folders.insert(path);
@@ -183,14 +185,17 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
     }
     if (!manifestSeen) return refuse("这不是 Wordfern 的学习数据备份（缺少 manifest.json）");
     const Json manifest = Json::parse(manifestText, nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object() || manifest.value("format", "") != kFormatName ||
-        !manifest.contains("files") || !manifest["files"].is_array()) {
+    if (manifest.is_discarded() || !manifest.is_object() ||
+        manifest.value("format", "") != kFormatName || !manifest.contains("files") ||
+        !manifest["files"].is_array()) {
         return refuse("备份的清单无法读取");
     }
-    if (manifest.value("version", 0) > kFormatVersion) return refuse("这份备份来自更新版本的 Wordfern");
+    if (manifest.value("version", 0) > kFormatVersion)
+        return refuse("这份备份来自更新版本的 Wordfern");
     std::size_t listed = 0;
     for (const Json& f : manifest["files"]) {
-        if (!f.is_object() || !f.contains("path") || !f["path"].is_string()) return refuse("备份的清单无法读取");
+        if (!f.is_object() || !f.contains("path") || !f["path"].is_string())
+            return refuse("备份的清单无法读取");
         const std::string path = f["path"].get<std::string>();
         auto it = seen.find(path);
         if (it == seen.end()) return refuse("备份不完整，缺少：" + path);
@@ -356,8 +361,10 @@ RestoreResult restoreBackup(const fs::path& archive, const fs::path& programFold
         if (!ec) done.emplace_back(from, to);
         return !ec;
     };
-    bool ok = (!hadSchool || move(school, schoolAside)) && (!hadSettings || move(settings, settingsAside));
-    if (ok && fs::exists(staging / kSchoolFolderName)) ok = move(staging / kSchoolFolderName, school);
+    bool ok = (!hadSchool || move(school, schoolAside)) &&
+              (!hadSettings || move(settings, settingsAside));
+    if (ok && fs::exists(staging / kSchoolFolderName))
+        ok = move(staging / kSchoolFolderName, school);
     if (ok && contents.hasSettings) ok = move(staging / kSettingsFileName, settings);
     if (!ok) {
         result.error = "无法替换学习数据：" + ec.message();

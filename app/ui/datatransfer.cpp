@@ -32,7 +32,8 @@ void DataTransfer::exportToAnki(std::string section) {
     if (section.empty()) section = defaultUser();
     const std::string className = readSetting(section, "class", "");
     if (section.empty() || !isSafeName(section) || !isSafeListName(className)) {
-        m_dialogs.message("请先在用户选择里选一个已注册词库的用户。", "导出到 Anki", Icon::Information);
+        m_dialogs.message("请先在用户选择里选一个已注册词库的用户。", "导出到 Anki",
+                          Icon::Information);
         return;
     }
     if (m_exportWindow) m_exportWindow->close();
@@ -42,9 +43,9 @@ void DataTransfer::exportToAnki(std::string section) {
 
 void DataTransfer::backup() {
     if (m_worker.busy()) return;
-    const DialogButton recordings = m_dialogs.ask(
-        "备份中要包括录音吗？录音可以重新下载，但会让备份大很多。", kBackupTitle,
-        DialogButtons::YesNoCancel, Icon::Question);
+    const DialogButton recordings =
+        m_dialogs.ask("备份中要包括录音吗？录音可以重新下载，但会让备份大很多。", kBackupTitle,
+                      DialogButtons::YesNoCancel, Icon::Question);
     if (recordings == DialogButton::Cancel) return;
     const LocalTime now = SystemClock().now();
     std::optional<std::filesystem::path> file = m_dialogs.saveFile(
@@ -54,8 +55,9 @@ void DataTransfer::backup() {
     if (!name.ends_with(".zip") && !name.ends_with(".tar.zst")) *file += ".tar.zst";
     m_status("正在备份学习数据…");
     m_worker.start(
-        [this, out = *file, folder = programFolder(), now, withRecordings = recordings == DialogButton::Yes](
-            std::stop_token stop, WindowWorker::ToWindow toWindow) {
+        [this, out = *file, folder = programFolder(), now,
+         withRecordings = recordings == DialogButton::Yes](std::stop_token stop,
+                                                           WindowWorker::ToWindow toWindow) {
             BackupOptions options;
             options.recordings = withRecordings;
             options.now = now;
@@ -63,7 +65,8 @@ void DataTransfer::backup() {
             options.progress = [this, toWindow](std::size_t done, std::size_t total) {
                 if (done % 50 != 0 && done != total) return;
                 toWindow([this, done, total] {
-                    m_status("正在备份学习数据… " + std::to_string(done) + "/" + std::to_string(total));
+                    m_status("正在备份学习数据… " + std::to_string(done) + "/" +
+                             std::to_string(total));
                 });
             };
             return writeBackup(folder, out, options);
@@ -71,8 +74,9 @@ void DataTransfer::backup() {
         [this, out = *file](BackupResult result) {
             m_status("");
             if (result.ok) {
-                m_dialogs.message("已备份到 " + out.string() + "\n文件 " + std::to_string(result.files) +
-                                      " 个，共 " + std::to_string((result.bytes + 1023) / 1024) + " KB。",
+                m_dialogs.message("已备份到 " + out.string() + "\n文件 " +
+                                      std::to_string(result.files) + " 个，共 " +
+                                      std::to_string((result.bytes + 1023) / 1024) + " KB。",
                                   kBackupTitle, Icon::Information);
             } else {
                 m_dialogs.message("没有备份：" + result.error, kBackupTitle, Icon::Warning);
@@ -89,7 +93,8 @@ void DataTransfer::restore() {
     m_worker.start(
         [archive = *file](std::stop_token stop) {
             const BackupContents contents = inspectBackup(archive, {}, stop);
-            return std::make_pair(contents.ok, contents.ok ? describeBackup(contents) : contents.error);
+            return std::make_pair(contents.ok,
+                                  contents.ok ? describeBackup(contents) : contents.error);
         },
         [this, archive = file->string()](std::pair<bool, std::string> checked) {
             m_status("");
@@ -99,7 +104,8 @@ void DataTransfer::restore() {
 
 void DataTransfer::confirmRestore(const std::string& archive, bool ok, const std::string& text) {
     if (!ok) {
-        m_dialogs.message("这份备份不能恢复，什么也没有改动。\n" + text, kRestoreTitle, Icon::Warning);
+        m_dialogs.message("这份备份不能恢复，什么也没有改动。\n" + text, kRestoreTitle,
+                          Icon::Warning);
         return;
     }
     const std::string question =
@@ -118,11 +124,13 @@ void DataTransfer::confirmRestore(const std::string& archive, bool ok, const std
         [this](RestoreResult result) {
             m_status("");
             if (!result.ok) {
-                m_dialogs.message("没有恢复，什么也没有改动：" + result.error, kRestoreTitle, Icon::Warning);
+                m_dialogs.message("没有恢复，什么也没有改动：" + result.error, kRestoreTitle,
+                                  Icon::Warning);
                 return;
             }
             std::string text = "已恢复 " + std::to_string(result.files) + " 个文件。";
-            if (!result.keptAside.empty()) text += "\n原来的学习数据保存在 " + result.keptAside.string();
+            if (!result.keptAside.empty())
+                text += "\n原来的学习数据保存在 " + result.keptAside.string();
             m_dialogs.message(text, kRestoreTitle, Icon::Information);
             if (m_restored) m_restored();
         });

@@ -34,7 +34,8 @@ std::string summary(const std::filesystem::path& file, const AnkiExportResult& r
                        std::to_string(r.media) + " 个，复习记录 " + std::to_string(r.reviews) +
                        " 条。";
     if (r.refusedRecordings)
-        text += "\n" + std::to_string(r.refusedRecordings) + " 个录音不在程序文件夹中或不是 MP3，没有导出。";
+        text += "\n" + std::to_string(r.refusedRecordings) +
+                " 个录音不在程序文件夹中或不是 MP3，没有导出。";
     return text;
 }
 
@@ -53,7 +54,8 @@ ExportWindow::ExportWindow(std::string section, std::string className, Dialogs& 
     auto* list = named(new QLabel(qt("用户：" + m_section + "　词库：" + m_className)), "标签_词库",
                        "导出这个用户的词库");
     layout->addWidget(list);
-    m_learnerWords = named(new QRadioButton("我的生词"), "我的生词", "只导出生词本里的单词 (Alt+1)");
+    m_learnerWords =
+        named(new QRadioButton("我的生词"), "我的生词", "只导出生词本里的单词 (Alt+1)");
     m_wholeList = named(new QRadioButton("整个词库"), "整个词库", "导出词库的所有单元 (Alt+2)");
     m_favourites = named(new QRadioButton("收藏夹"), "收藏夹", "导出这个词库收藏的单词 (Alt+3)");
     m_learnerWords->setShortcut(QKeySequence("Alt+1"));
@@ -101,8 +103,8 @@ void ExportWindow::exportPackage() {
     m_export->setEnabled(false);
     m_progress->setRange(0, 0);  // busy until the words are counted
     m_worker.start(
-        [this, section = m_section, source, history, out = *file,
-         folder = programFolder()](std::stop_token stop, WindowWorker::ToWindow toWindow) {
+        [this, section = m_section, source, history, out = *file, folder = programFolder()](
+            std::stop_token stop, WindowWorker::ToWindow toWindow) {
             DeckRead read = learnerDeck(section, source, history);
             AnkiExportResult result;
             if (!read.deck) {
@@ -129,8 +131,10 @@ void ExportWindow::exportPackage() {
             m_export->setEnabled(true);
             m_progress->setRange(0, 1);
             m_progress->setValue(result.ok ? 1 : 0);
-            if (result.ok) m_dialogs.message(summary(out, result), kTitle, Icon::Information);
-            else m_dialogs.message("没有导出：" + result.error, kTitle, Icon::Warning);
+            if (result.ok)
+                m_dialogs.message(summary(out, result), kTitle, Icon::Information);
+            else
+                m_dialogs.message("没有导出：" + result.error, kTitle, Icon::Warning);
         });
 }
 

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fs::path folder = [] {
-        const fs::path f = fs::temp_directory_path() / ("wordfern-fuzz-backup-" + std::to_string(::getpid()));
+        const fs::path f =
+            fs::temp_directory_path() / ("wordfern-fuzz-backup-" + std::to_string(::getpid()));
         fs::create_directories(f);
         return f;
     }();

@@ -64,8 +64,7 @@ class AnkiPackage : public test::TempHome {
         d.words = {word("abandon", "放弃 <完全>", (unit / "unit1.mp3").string()),
                    word("ability", "能力", (unit / "unit2.mp3").string()),
                    word("abandon", "重复的一条"),  // one memory per text: one note
-                   word("secret", "秘密", (outside / "secret.mp3").string()),
-                   word("a & b", "和")};
+                   word("secret", "秘密", (outside / "secret.mp3").string()), word("a & b", "和")};
         return d;
     }
     AnkiExportOptions options() {
@@ -256,11 +255,13 @@ TEST_F(AnkiPackage, FailureOrStopLeavesNoHalfFile) {
     std::stop_source stopped;
     stopped.request_stop();
     const std::vector<Case> cases = {
-        {"stopped", [&] {
+        {"stopped",
+         [&] {
              AnkiExportOptions o = options();
              o.stop = stopped.get_token();
              return writeAnkiPackage(deck(), out, o);
-         }, out},
+         },
+         out},
         {"no words", [&] { return writeAnkiPackage(AnkiDeck{}, out, options()); }, out},
         {"no such folder",
          [&] { return writeAnkiPackage(deck(), home() / "missing" / "deck.apkg", options()); },
@@ -294,7 +295,8 @@ TEST_F(AnkiPackage, LearnerDeckTakesTheChosenWords) {
     struct Case {
         ExportSource source;
         std::size_t words;
-    } cases[] = {{ExportSource::LearnerWords, 1}, {ExportSource::WholeList, 2},
+    } cases[] = {{ExportSource::LearnerWords, 1},
+                 {ExportSource::WholeList, 2},
                  {ExportSource::Favourites, 0}};
     for (const Case& c : cases) {
         const DeckRead read = learnerDeck("小明", c.source, true);

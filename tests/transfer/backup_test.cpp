@@ -34,7 +34,8 @@ class Backup : public test::TempHome {
   protected:
     void SetUp() override {
         TempHome::SetUp();
-        test::writeGb(home() / "sc.ini", "[settings]\r\ndefault=小明\r\n[小明]\r\nclass=四级词汇\r\n");
+        test::writeGb(home() / "sc.ini",
+                      "[settings]\r\ndefault=小明\r\n[小明]\r\nclass=四级词汇\r\n");
         const fs::path list = home() / "school" / "四级词汇";
         fs::create_directories(list / "unit1");
         fs::create_directories(list / "unit" / "empty");
@@ -43,7 +44,8 @@ class Backup : public test::TempHome {
         test::writeBytes(list / "unit1" / "unit1.mp3", "ID3" + std::string(5000, '\x01'));
         test::writeBytes(list / "unit" / "小明-reviews.tsv",
                          "time\tword\trating\tkind\tduration_ms\n");
-        test::writeBytes(home() / "school" / "collection" / "四级词汇.xml", std::string("\0\xff", 2));
+        test::writeBytes(home() / "school" / "collection" / "四级词汇.xml",
+                         std::string("\0\xff", 2));
         fs::create_directories(home() / "backups");
     }
     fs::path backups() const { return home() / "backups"; }
@@ -111,12 +113,13 @@ TEST_F(Backup, HostileOrDamagedArchivesRefusedWhole) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& f : files) {
             if (f.type == AE_IFREG && f.hardlink.empty())
-                list.push_back({{"path", f.path}, {"size", f.content.size()},
+                list.push_back({{"path", f.path},
+                                {"size", f.content.size()},
                                 {"sha256", sha256Hex(f.content)}});
         }
-        return test::TestEntry{"manifest.json",
-                               nlohmann::json{{"format", "wordfern-backup"}, {"version", 1},
-                                              {"files", list}}.dump()};
+        return test::TestEntry{
+            "manifest.json",
+            nlohmann::json{{"format", "wordfern-backup"}, {"version", 1}, {"files", list}}.dump()};
     };
     const test::TestEntry good{"school/list/unit1/unit1.xml", "restored"};
     struct Case {
@@ -143,7 +146,8 @@ TEST_F(Backup, HostileOrDamagedArchivesRefusedWhole) {
     };
     // The same archive without the hostile entry is a backup that restores.
     ASSERT_TRUE(test::makeArchive(backups() / "plain.tar", {good, manifestFor({good})}, false));
-    ASSERT_TRUE(inspectBackup(backups() / "plain.tar").ok) << inspectBackup(backups() / "plain.tar").error;
+    ASSERT_TRUE(inspectBackup(backups() / "plain.tar").ok)
+        << inspectBackup(backups() / "plain.tar").error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<test::TestEntry> entries = c.entries;
@@ -165,8 +169,9 @@ TEST_F(Backup, HostileOrDamagedArchivesRefusedWhole) {
     ASSERT_TRUE(writeBackup(home(), archive, {.now = kNow}).ok);
     std::string bytes = test::readBytes(archive);
     const auto before = snapshot(home());
-    for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2),
-                                       std::string(bytes).replace(bytes.size() / 2, 4, "\xde\xad\xbe\xef")}) {
+    for (const std::string& damaged :
+         {bytes.substr(0, bytes.size() / 2),
+          std::string(bytes).replace(bytes.size() / 2, 4, "\xde\xad\xbe\xef")}) {
         test::writeBytes(backups() / "damaged.tar.zst", damaged);
         EXPECT_FALSE(restoreBackup(backups() / "damaged.tar.zst", home(), kNow).ok);
         EXPECT_EQ(snapshot(home()), before);

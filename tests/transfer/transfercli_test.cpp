@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> tree(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
-        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = test::readBytes(e.path());
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).string()] = test::readBytes(e.path());
     }
     return files;
 }
@@ -69,7 +70,8 @@ TEST_F(TransferCli, FullDiskLeavesTheOldFileAndTheDataUntouched) {
         std::string arguments;
         fs::path written;
     } cases[] = {
-        {"backup", "backup --home " + home_() + " " + test::shellQuoted((out / "b.tar.zst").string()),
+        {"backup",
+         "backup --home " + home_() + " " + test::shellQuoted((out / "b.tar.zst").string()),
          out / "b.tar.zst"},
         {"package",
          "export --format apkg --home " + home_() + " " + unitFile + " " +
@@ -96,8 +98,9 @@ TEST_F(TransferCli, FullDiskLeavesTheOldFileAndTheDataUntouched) {
 
     // A restore that cannot write its copy leaves the data as it is, and no staging folder.
     const auto data = tree(home());
-    const test::CommandRun restore =
-        cli("restore --yes --home " + home_() + " " + test::shellQuoted((out / "b.tar.zst").string()), 256);
+    const test::CommandRun restore = cli(
+        "restore --yes --home " + home_() + " " + test::shellQuoted((out / "b.tar.zst").string()),
+        256);
     EXPECT_EQ(restore.status, 1) << restore.out << restore.err;
     EXPECT_EQ(tree(home()), data);
     for (const auto& e : fs::directory_iterator(home()))
@@ -130,6 +133,37 @@ TEST_F(TransferCli, BackupThenRestore) {
 
     const test::CommandRun refused = cli("restore --yes --home " + home_() + " /no/such.zip");
     EXPECT_EQ(refused.status, 1);
+}
+
+TEST_F(TransferCli, ArgumentsAndHelp) {
+    const std::string unitFile =
+        test::shellQuoted((home() / "school" / "四级词汇" / "unit1" / "unit1.xml").string());
+    const std::string apkg = test::shellQuoted((out / "x.apkg").string());
+    struct Case {
+        std::string args;
+        int status;
+    } cases[] = {
+        {"export --format apkg --help", 0},
+        {"backup --help", 0},
+        {"restore --help", 0},
+        {"export --format apkg " + unitFile, 2},                              // no OUT
+        {"export --format apkg --with-history " + unitFile + " " + apkg, 2},  // whose history?
+        {"export --format apkg --bogus " + unitFile + " " + apkg, 2},
+        {"export --format apkg --home " + home_() + " /no/such.xml " + apkg, 1},
+        {"backup", 2},
+        {"restore", 2},
+        {"export --format=apkg --with-history --user 小明 --home " + home_() + " " + unitFile +
+             " " + apkg,
+         0},
+    };
+    for (const Case& c : cases) {
+        const test::CommandRun run = cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        if (c.status == 0 && c.args.ends_with("--help"))
+            EXPECT_NE(run.out.find("Usage:"), std::string::npos) << c.args;
+        if (c.status != 0) EXPECT_FALSE(run.err.empty()) << c.args;
+    }
+    EXPECT_TRUE(fs::exists(out / "x.apkg"));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ class DataTransferTest : public QObject {
         std::string text;
         auto arrived = [&] {
             for (const auto& shown : m_dialogs->shown()) {
-                if (shown.kind == test::FakeDialogs::Kind::Message && shown.text.rfind(start, 0) == 0) {
+                if (shown.kind == test::FakeDialogs::Kind::Message &&
+                    shown.text.rfind(start, 0) == 0) {
                     text = shown.text;
                     return true;
                 }
@@ -54,7 +55,8 @@ class DataTransferTest : public QObject {
     std::map<std::string, std::string> school() {
         std::map<std::string, std::string> files;
         for (const auto& e : fs::recursive_directory_iterator(m_home / "school"))
-            if (e.is_regular_file()) files[fs::relative(e.path(), m_home).string()] = test::readBytes(e.path());
+            if (e.is_regular_file())
+                files[fs::relative(e.path(), m_home).string()] = test::readBytes(e.path());
         files["sc.ini"] = test::readBytes(m_home / "sc.ini");
         return files;
     }
@@ -64,17 +66,20 @@ class DataTransferTest : public QObject {
         m_home = test::makeTempDir("wordfern-transfer-");
         m_out = test::makeTempDir("wordfern-transfer-out-");
         setProgramFolder(m_home);
-        test::writeGb(m_home / "sc.ini", "[settings]\r\ndefault=小明\r\n[小明]\r\nclass=四级词汇\r\n");
+        test::writeGb(m_home / "sc.ini",
+                      "[settings]\r\ndefault=小明\r\n[小明]\r\nclass=四级词汇\r\n");
         const fs::path unit = m_home / "school" / "四级词汇" / "unit1";
         fs::create_directories(unit);
         fs::create_directories(m_home / "school" / "四级词汇" / "unit");
         test::writeBytes(unit / "unit1.mp3", "ID3\x03" + std::string(500, 'a'));
-        test::writeGb(unit / "unit1.xml",
-                      "<?xml version=\"1.0\" encoding=\"gb18030\"?>\n<四级词汇>\n"
-                      "<e1><en num=\"1\"><![CDATA[abandon]]></en><ch><![CDATA[放弃]]></ch><mp3><![CDATA[" +
-                          (unit / "unit1.mp3").string() + "]]></mp3></e1>\n"
-                      "<e2><en num=\"1\"><![CDATA[ability]]></en><ch><![CDATA[能力]]></ch></e2>\n"
-                      "</四级词汇>");
+        test::writeGb(
+            unit / "unit1.xml",
+            "<?xml version=\"1.0\" encoding=\"gb18030\"?>\n<四级词汇>\n"
+            "<e1><en num=\"1\"><![CDATA[abandon]]></en><ch><![CDATA[放弃]]></ch><mp3><![CDATA[" +
+                (unit / "unit1.mp3").string() +
+                "]]></mp3></e1>\n"
+                "<e2><en num=\"1\"><![CDATA[ability]]></en><ch><![CDATA[能力]]></ch></e2>\n"
+                "</四级词汇>");
         test::writeBytes(m_home / "school" / "四级词汇" / "unit" / "小明-reviews.tsv",
                          "time\tword\trating\tkind\tduration_ms\n"
                          "2026-03-01T10:00:00Z\tabandon\t3\tlearn\t4000\n");
@@ -118,9 +123,11 @@ class DataTransferTest : public QObject {
         m_dialogs->answerSaveFile(m_out / "cards");
         QTest::mouseClick(test::control<QPushButton>(window, "导出"), Qt::LeftButton);
         const std::string message = waitForMessage("已导出到");
-        QVERIFY2(message.find((m_out / "cards.apkg").string()) != std::string::npos, message.c_str());
-        QVERIFY2(message.find("单词 2 个，卡片 4 张，录音 1 个，复习记录 1 条") != std::string::npos,
+        QVERIFY2(message.find((m_out / "cards.apkg").string()) != std::string::npos,
                  message.c_str());
+        QVERIFY2(
+            message.find("单词 2 个，卡片 4 张，录音 1 个，复习记录 1 条") != std::string::npos,
+            message.c_str());
         QVERIFY(fs::exists(m_out / "cards.apkg"));
         auto* bar = test::control<QProgressBar>(window, "进度条");
         QCOMPARE(bar->value(), bar->maximum());
@@ -148,7 +155,8 @@ class DataTransferTest : public QObject {
         m_dialogs->answerOpenFile(m_out / "backup.zip");
         m_dialogs->answerAsk(DialogButton::No);
         trigger("恢复学习数据…");
-        QVERIFY(QTest::qWaitFor([&] { return m_dialogs->shown().back().kind == test::FakeDialogs::Kind::Ask; }));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_dialogs->shown().back().kind == test::FakeDialogs::Kind::Ask; }));
         QVERIFY2(m_dialogs->shown().back().text.find("四级词汇") != std::string::npos,
                  m_dialogs->shown().back().text.c_str());
         QTest::qWait(50);
