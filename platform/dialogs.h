@@ -33,6 +33,13 @@ class Dialogs : public Notifier {
     // The chosen file, or nothing. filter is "Description (*.ext *.ext2)".
     virtual std::optional<std::filesystem::path> openFile(std::string_view title,
                                                           std::string_view filter) = 0;
+    // Where to write a new file, or nothing. suggested is the name offered. Dialogs with no way
+    // to ask (the command line) answer as if cancelled.
+    virtual std::optional<std::filesystem::path> saveFile(std::string_view title,
+                                                          std::string_view filter,
+                                                          std::string_view suggested) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace wf

@@ -22,7 +22,7 @@ TEST(Layout, OnlyWindowCodeIncludesQt) {
     const std::regex qtInclude(R"(^\s*#\s*include\s*[<"](Q[A-Za-z]+|Qt[A-Za-z]*/))");
     std::vector<std::string> offenders;
     for (const char* top : {"platform", "home", "app", "vocab", "study", "online", "game", "downloads",
-                            "updater", "speech", "tools"}) {
+                            "updater", "speech", "tools", "transfer"}) {
         if (!std::filesystem::exists(root / top)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
             auto ext = entry.path().extension();
@@ -40,8 +40,9 @@ TEST(Layout, OnlyWindowCodeIncludesQt) {
 }
 
 // The layers, lowest first: platform, home, then speech, downloads and online, vocab, study and
-// game and updater, app on top (tools, the command line, sits beside app). Each folder names the
-// folders below it that it may include; its own is always allowed.
+// game and updater, transfer (packages and backups of the learner's data), app on top (tools, the
+// command line, sits beside app). Each folder names the folders below it that it may include; its
+// own is always allowed.
 const std::map<std::string, std::set<std::string>>& layersBelow() {
     static const std::map<std::string, std::set<std::string>> below = {
         {"platform", {}},
@@ -53,10 +54,12 @@ const std::map<std::string, std::set<std::string>>& layersBelow() {
         {"study", {"vocab", "online", "downloads", "speech", "home", "platform"}},
         {"game", {"vocab", "online", "downloads", "speech", "home", "platform"}},
         {"updater", {"online", "home", "platform"}},
-        {"app", {"study", "game", "updater", "vocab", "online", "downloads", "speech", "home",
-                 "platform"}},
-        {"tools", {"app", "study", "game", "updater", "vocab", "online", "downloads", "speech",
-                   "home", "platform"}},
+        {"transfer", {"study", "updater", "vocab", "online", "downloads", "speech", "home",
+                      "platform"}},
+        {"app", {"transfer", "study", "game", "updater", "vocab", "online", "downloads", "speech",
+                 "home", "platform"}},
+        {"tools", {"app", "transfer", "study", "game", "updater", "vocab", "online", "downloads",
+                   "speech", "home", "platform"}},
     };
     return below;
 }
@@ -102,6 +105,9 @@ TEST(Layout, IncludeDirectionRule) {
         {"updater/ui/main.cpp", "app/ui/mainwindow.h", false},
         {"app/ui/mainwindow.cpp", "study/ui/studywindow.h", true},
         {"tools/wordfern-cli.cpp", "app/shippeddata.h", true},
+        {"transfer/backup.cpp", "updater/archiveunpack.h", true},
+        {"study/reviewlog.cpp", "transfer/backup.h", false},
+        {"app/ui/mainwindow.cpp", "transfer/ankipackage.h", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(includeAllowed(c.file, c.included), c.allowed) << c.file << " -> " << c.included;

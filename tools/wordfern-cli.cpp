@@ -28,6 +28,7 @@
 #include "study/speechrecorder.h"
 #include "study/statistics.h"
 #include "tools/registercommands.h"
+#include "tools/transfercommands.h"
 #include "vocab/vocabtree.h"
 #include "vocab/wordfile.h"
 
@@ -42,6 +43,9 @@ constexpr const char* kUsage =
     "  progress [--home DIR] [SECTION]  print the study progress of a user\n"
     "  export FILE [--format tsv|csv]   write the words as rows for flash-card and spreadsheet "
     "programs\n"
+    "  export --format apkg FILE OUT    write the words as a flash-card package with sound\n"
+    "  backup [--home DIR] OUT          write the learner's data (sc.ini, school/) to an archive\n"
+    "  restore [--home DIR] ARCHIVE     check a backup and put its data in place\n"
     "  fetch [OPTIONS] URL              fetch an address the way Wordfern does, print the body\n"
     "  lookup [OPTIONS] ENGINE TEXT     look TEXT up with one of the translation engines\n"
     "  record [OPTIONS] [--] TEXT       say TEXT with the English voice, write it as MP3\n"
@@ -71,6 +75,8 @@ constexpr const char* kProgressHelp =
 
 constexpr const char* kExportHelp =
     "Usage: wordfern-cli export FILE [--format tsv|csv]\n"
+    "       wordfern-cli export --format apkg [--with-history] FILE OUT.apkg (see --format apkg "
+    "--help)\n"
     "\n"
     "Writes the words of FILE to standard output, one row per word with the columns English,\n"
     "Chinese, word class and example sentences, without a header row. tsv (the default) puts\n"
@@ -254,6 +260,12 @@ std::string csvField(const std::string& text) {
 }
 
 int runExport(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--format=apkg" || (args[i] == "--format" && i + 1 < args.size() &&
+                                           args[i + 1] == "apkg")) {
+            return wf::cli::runExportApkg(args);
+        }
+    }
     if (wantsHelp(args)) {
         std::cout << kExportHelp;
         return 0;
@@ -677,5 +689,7 @@ int main(int argc, char** argv) {
     if (command == "register") return wf::cli::runRegister(args);
     if (command == "memory") return runMemory(args);
     if (command == "stats") return runStats(args);
+    if (command == "backup") return wf::cli::runBackup(args);
+    if (command == "restore") return wf::cli::runRestore(args);
     return usageError("unknown command " + command, kUsage);
 }

@@ -20,6 +20,7 @@
 
 #include "app/mainscreen.h"
 #include "home/programfolder.h"
+#include "app/ui/datatransfer.h"
 #include "app/ui/shell.h"
 #include "app/ui/windowlauncher.h"
 #include "online/articlelists.h"
@@ -65,6 +66,9 @@ MainWindow::MainWindow(WindowLauncher& launcher, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Wordfern");
     buildControls();
+    m_transfer = new DataTransfer(
+        this, m_launcher.dialogs(), [this](const std::string& text) { showStatus(qt(text)); },
+        [this] { refreshUsers(); });
     buildMenus();
     rebuild();
 }
@@ -198,6 +202,10 @@ void MainWindow::buildMenus() {
             {"收藏", QKeySequence("Ctrl+C"), [this] { m_launcher.open(AppWindow::Favourites); }},
             {"学习统计", QKeySequence("Ctrl+I"), [this] { m_launcher.open(AppWindow::Statistics); }},
             {"错词本", QKeySequence("Ctrl+M"), [this] { m_launcher.open(AppWindow::Mistakes); }},
+            {"导出到 Anki…", QKeySequence("Ctrl+E"),
+             [this] { m_transfer->exportToAnki(selectedUser()); }},
+            {"备份学习数据…", QKeySequence("Ctrl+B"), [this] { m_transfer->backup(); }},
+            {"恢复学习数据…", QKeySequence("Ctrl+Shift+B"), [this] { m_transfer->restore(); }},
         });
     addMenu("播放控制", {
                             {"播放", QKeySequence("F5"), [this] { playContent(); }},
@@ -283,6 +291,12 @@ void MainWindow::setSelectedUserAsDefault() {
     // Only the users changed: the daily sentence and the salon stay as the learner left them.
     refreshUsers();
     m_launcher.dialogs().message(message, kDefaultTitle, Icon::Information);
+}
+
+// The user chosen in the list, else nobody (the default user is meant).
+std::string MainWindow::selectedUser() const {
+    QTreeWidgetItem* row = m_users->currentItem();
+    return row && row->isSelected() ? row->text(0).toStdString() : std::string();
 }
 
 void MainWindow::deleteSelectedUser() {

@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace wf {
 
+class DataTransfer;
 class MediaPlayerControl;
 class WindowLauncher;
 struct ArticleList;
@@ -74,6 +75,7 @@ class MainWindow : public QMainWindow {
     void deleteSelectedUser();
     void startUpdater();
     void openDocument(const char* fileName);
+    std::string selectedUser() const;
 
     void startDailySentence(bool askedByUser);
     void showDailySentence(bool askedByUser, const DailySentence& sentence);
@@ -96,6 +98,7 @@ class MainWindow : public QMainWindow {
     QAction* m_chatGroupItem = nullptr;
     QAction* m_forumItem = nullptr;
     MediaPlayerControl* m_mediaPlayer = nullptr;
+    DataTransfer* m_transfer = nullptr;  // the export, backup and restore items
     std::string m_contentAudio;
 
     // The daily sentence: the date asked for, the date of the answer on show (offline it may be

@@ -55,6 +55,15 @@ class GuiThreadDialogs : public Dialogs {
             },
             std::nullopt);
     }
+    std::optional<std::filesystem::path> saveFile(std::string_view title, std::string_view filter,
+                                                  std::string_view suggested) override {
+        return shownByWindowThread<std::optional<std::filesystem::path>>(
+            [&target = m_target, title = std::string(title), filter = std::string(filter),
+             suggested = std::string(suggested)] {
+                return target.saveFile(title, filter, suggested);
+            },
+            std::nullopt);
+    }
 
   private:
     template <typename R>

@@ -89,4 +89,12 @@ std::optional<std::filesystem::path> QtDialogs::openFile(std::string_view title,
     return std::filesystem::path(file.toStdString());
 }
 
+std::optional<std::filesystem::path> QtDialogs::saveFile(std::string_view title,
+                                                         std::string_view filter,
+                                                         std::string_view suggested) {
+    QString file = QFileDialog::getSaveFileName(owner(), toQt(title), toQt(suggested), toQt(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
+
 }  // namespace wf

@@ -14,6 +14,8 @@ class QtDialogs : public Dialogs {
                                      std::string_view initial) override;
     std::optional<std::filesystem::path> openFile(std::string_view title,
                                                   std::string_view filter) override;
+    std::optional<std::filesystem::path> saveFile(std::string_view title, std::string_view filter,
+                                                  std::string_view suggested) override;
 };
 
 }  // namespace wf

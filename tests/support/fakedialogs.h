@@ -13,7 +13,7 @@ namespace wf::test {
 
 class FakeDialogs : public Dialogs {
   public:
-    enum class Kind { Message, Ask, Input, OpenFile };
+    enum class Kind { Message, Ask, Input, OpenFile, SaveFile };
     struct Shown {
         Kind kind;
         std::string text;
@@ -54,10 +54,23 @@ class FakeDialogs : public Dialogs {
         return answer;
     }
 
+    // Recorded with the suggested name as its text.
+    std::optional<std::filesystem::path> saveFile(std::string_view title, std::string_view filter,
+                                                  std::string_view suggested) override {
+        m_shown.push_back({Kind::SaveFile, std::string(suggested), std::string(title), std::nullopt});
+        if (m_saveFiles.empty()) return std::nullopt;
+        auto answer = m_saveFiles.front();
+        m_saveFiles.pop_front();
+        return answer;
+    }
+
     void answerAsk(DialogButton button) { m_answers.push_back(button); }
     void answerInput(std::optional<std::string> text) { m_inputs.push_back(std::move(text)); }
     void answerOpenFile(std::optional<std::filesystem::path> file) {
         m_files.push_back(std::move(file));
+    }
+    void answerSaveFile(std::optional<std::filesystem::path> file) {
+        m_saveFiles.push_back(std::move(file));
     }
 
     const std::vector<Shown>& shown() const { return m_shown; }
@@ -68,6 +81,7 @@ class FakeDialogs : public Dialogs {
     std::deque<DialogButton> m_answers;
     std::deque<std::optional<std::string>> m_inputs;
     std::deque<std::optional<std::filesystem::path>> m_files;
+    std::deque<std::optional<std::filesystem::path>> m_saveFiles;
 };
 
 }  // namespace wf::test
