@@ -13,6 +13,7 @@
 #include "home/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     }
     QApplication::setWindowIcon(icon);
     wf::installQtChineseTranslations(app);  // without them the buttons stay in English
+    wf::useReadableFonts();
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;

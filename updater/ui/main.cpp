@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "home/programfolder.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/qttranslations.h"
 #include "platform/qt/qtdialogs.h"
 #include "updater/archiveunpack.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     wf::installQtChineseTranslations(app);
+    wf::useReadableFonts();
     wf::setProgramFolder(
         wf::resolveProgramFolder(home, std::getenv("WORDFERN_HOME"), exeFolder, {}));
 

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "platform/qt/fonts.h"
 #include "home/programfolder.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/windowlauncher.h"
@@ -23,6 +24,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    wf::useReadableFonts();
     if (argc < 2) {
         std::fputs("usage: main_screens OUT_FOLDER\n", stderr);
         return 2;

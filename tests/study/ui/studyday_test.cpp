@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -376,7 +377,15 @@ class Learner {
     }
 
     std::string answerReview(ReviewWindow* w) {
-        waitFor([&] { return w->loaded(); }, "the review test did not load");
+        QPointer<ReviewWindow> window = w;
+        if (!QTest::qWaitFor([&] { return !window || window->loaded() || !window->isVisible(); },
+                             30000) ||
+            !window || !window->loaded()) {
+            // What the learner was told says why.
+            const auto& told = m_dialogs.shown();
+            throw std::runtime_error("the review test did not load" +
+                                     (told.empty() ? std::string() : ": " + told.back().text));
+        }
         const ReviewQuestion& q = w->test().question();
         const bool heard = q.type == QuestionType::Listening;
         const std::string en = w->test().currentWord()->en;
@@ -684,6 +693,16 @@ class StudyDayTest : public QObject {
         QVERIFY2(reference.over, reference.error.c_str());
         const std::string finalWords = test::readBytes(wordsFilePath(kList, kUser));
         const std::string finalCollection = test::readBytes(collectionFilePath(kList));
+        const std::vector<ReviewAnswer> referenceLog =
+            parseReviewLog(test::readBytes(reviewLogPath(kList, kUser))).answers;
+        // The steps that end with an answer in the review log.
+        auto answersIn = [](const std::vector<std::string>& steps) {
+            return std::count_if(steps.begin(), steps.end(), [](const std::string& step) {
+                return (step.starts_with("quiz: ") && !step.ends_with(" answered wrong")) ||
+                       (step.starts_with("dictation: ") && step.find("misspelt") == std::string::npos) ||
+                       step == "review: written";
+            });
+        };
 
         const QByteArray given = qgetenv("WORDFERN_TEST_SEED");
         const unsigned seed =
@@ -708,13 +727,25 @@ class StudyDayTest : public QObject {
 
             const ChildRun killed = runChild(m_home, killAfter, delayMs);
             QVERIFY2(killed.error.empty(), where + " " + killed.error.c_str());
-            if (killed.over) continue;  // a fast machine ended the day before the kill came
+            // A fast machine ended the day before the kill came.
+            if (killed.over || killed.steps.size() == reference.steps.size()) continue;
             ++kills;
             const std::size_t done = killed.steps.size();
             QVERIFY2(done >= 1 && done < reference.steps.size(), where);
             QVERIFY2(std::equal(killed.steps.begin(), killed.steps.end(), reference.steps.begin()),
                      where);
             QVERIFY2(filesFault().empty(), where + " " + filesFault().c_str());
+            // Every answer given before the kill is in the log once, in order, and at most the
+            // one in progress beside them.
+            const ReviewLogContents log =
+                parseReviewLog(test::readBytes(reviewLogPath(kList, kUser)));
+            const auto answered = static_cast<std::size_t>(answersIn(killed.steps));
+            QVERIFY2(log.readable, where);
+            QVERIFY2(log.answers.size() >= answered && log.answers.size() <= answered + 1,
+                     where + QByteArray(" log ") + QByteArray::number(qsizetype(log.answers.size())) +
+                         " answers " + QByteArray::number(qsizetype(answered)));
+            QVERIFY2(std::equal(log.answers.begin(), log.answers.end(), referenceLog.begin()),
+                     where + " the log is not the reference day's");
 
             // The new start goes on from the step in progress or the one before, along the
             // reference day. Its first step only opens the main window: what it reports may be

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/qt/fonts.h"
 #include "home/programfolder.h"
 #include "home/settings.h"
 #include "platform/clock.h"
@@ -37,6 +38,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    wf::useReadableFonts();
     if (argc < 2) {
         std::fputs("usage: study_screens OUT_FOLDER\n", stderr);
         return 2;
