@@ -102,6 +102,14 @@ bool playRecordedPronunciation(const std::string& mp3) {
     return mciPlay(isWebAddress(mp3) ? mp3 : storedFilePath(mp3).string(), kRecordedAlias);
 }
 
+bool recordedPronunciationPlaying() {
+    return mciPlaying(kRecordedAlias);
+}
+
+void stopRecordedPronunciation() {
+    mciClose(kRecordedAlias);
+}
+
 void startThinkMusic(const std::filesystem::path& dataFolder) {
     mciPlay(thinkMusic(dataFolder).string(), kThinkMusicAlias);
 }

@@ -49,6 +49,8 @@ std::vector<std::string> spellingFiles(std::string_view word, const std::filesys
 
 // The recorded pronunciation outside Learn, under its own alias.
 bool playRecordedPronunciation(const std::string& mp3);
+bool recordedPronunciationPlaying();
+void stopRecordedPronunciation();
 
 // Think-time music of the quiz: start with a question, call keep on every think-timer tick (it
 // starts the music again when it has ended), stop when the time is up.

@@ -46,4 +46,9 @@ int mciLength(std::string_view alias) {
     return statusNumber(alias, "length");
 }
 
+bool mciPlaying(std::string_view alias) {
+    const MciReply result = mciInterpreter().send("status " + std::string(alias) + " mode");
+    return result.ok() && result.answer == "playing";
+}
+
 }  // namespace wf

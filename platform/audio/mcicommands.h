@@ -16,5 +16,7 @@ void mciClose(std::string_view alias);
 // "status A position" / "status A length" in milliseconds; 0 when nothing is open.
 int mciPosition(std::string_view alias);
 int mciLength(std::string_view alias);
+// "status A mode" is "playing".
+bool mciPlaying(std::string_view alias);
 
 }  // namespace wf

@@ -1,5 +1,7 @@
 #include "platform/audio/waveplayer.h"
 
+#include <cstdint>
+
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
@@ -113,6 +115,23 @@ bool playWaveFromMemory(std::string_view wavBytes) {
 
 void stopWave() {
     programWavePlayer().stop();
+}
+
+int waveLengthMs(std::string_view wavBytes) {
+    if (!looksLikeWave(wavBytes)) return 0;
+    auto number = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i) {
+            value = (value << 8) | static_cast<unsigned char>(wavBytes[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    const std::uint32_t bytesPerSecond = number(28);
+    if (bytesPerSecond == 0) return 0;
+    // The samples follow the 44-byte header of the cues; a longer header only rounds up.
+    return static_cast<int>((static_cast<std::uint64_t>(wavBytes.size() - 44) * 1000 +
+                             bytesPerSecond - 1) /
+                            bytesPerSecond);
 }
 
 }  // namespace wf

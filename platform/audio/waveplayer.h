@@ -32,5 +32,7 @@ class WavePlayer {
 // The program's one sound channel for short cues.
 bool playWaveFromMemory(std::string_view wavBytes);
 void stopWave();
+// How long WAV data plays, from its header; 0 for what is no WAV data.
+int waveLengthMs(std::string_view wavBytes);
 
 }  // namespace wf

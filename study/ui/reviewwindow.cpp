@@ -16,6 +16,7 @@
 #include "home/settings.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/qt/mediaplayercontrol.h"
+#include "platform/qt/soundsequence.h"
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 #include "study/progress.h"
@@ -120,6 +121,7 @@ void ReviewWindow::buildControls() {
 
     m_player = new MediaPlayerControl("媒体播放1", this);
     m_playlist = new ListeningPlaylistTimer(*m_player, this);
+    m_sounds = new SoundSequence(this);
 
     m_shownAnswer = new QLabel;
     m_shownAnswer->setObjectName("标签_正确答案");
@@ -195,7 +197,10 @@ void ReviewWindow::showQuestion() {
     if (q.playlist.empty()) {
         m_playlist->stop();
     } else {
-        m_playlist->play(q.playlist);
+        // After the last answer's cue, never over it.
+        m_sounds->append({[this, files = q.playlist] { m_playlist->play(files); },
+                          [this] { return m_playlist->timer()->isActive(); },
+                          [this] { m_playlist->stop(); }});
     }
 }
 
@@ -207,6 +212,7 @@ void ReviewWindow::answerListening(const QString& letter) {
 
 void ReviewWindow::playAgain() {
     if (!m_loaded || m_finished || m_test->question().playlist.empty()) return;
+    m_sounds->stop();
     m_playlist->play(m_test->question().playlist);
 }
 
@@ -237,7 +243,10 @@ void ReviewWindow::next() {
     } else {
         m_shownAnswer->hide();
     }
-    playWaveFromMemory(cueBytes(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
+    m_sounds->stop();
+    const std::string cue(
+        cueBytes(answer == ReviewTest::Answer::Correct ? correctCue() : wrongCue()));
+    m_sounds->append({[cue] { playWaveFromMemory(cue); }, {}, stopWave, waveLengthMs(cue)});
     m_box->clear();
     m_box->setFocus();
     if (m_test->allAsked()) {
@@ -284,6 +293,7 @@ void ReviewWindow::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted() || m_closed) return;
     m_closed = true;
     m_stop.request_stop();
+    m_sounds->stop();
     m_playlist->stop();
     if (m_finished) return;
     // Until its first question is there, the worker owns the test: it counts as not begun.

@@ -26,6 +26,7 @@ class QTextEdit;
 namespace wf {
 
 class ListeningPlaylistTimer;
+class SoundSequence;
 class MediaPlayerControl;
 
 class ReviewWindow : public QWidget {
@@ -80,6 +81,7 @@ class ReviewWindow : public QWidget {
     const Clock* m_clock = &m_systemClock;
     std::unique_ptr<AnswerRecorder> m_recorder;  // before the test, which logs through it
     std::unique_ptr<ReviewTest> m_test;
+    SoundSequence* m_sounds = nullptr;
     std::optional<std::vector<std::string>> m_only;
     bool m_loaded = false;
     bool m_finished = false;

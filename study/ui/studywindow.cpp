@@ -23,6 +23,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/soundsequence.h"
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 #include "study/sentenceexercise.h"
@@ -91,6 +92,7 @@ StudyWindow::~StudyWindow() {
     m_grammarWorker.wait();
     m_exampleWorker.stopAndWait();
     m_pronunciationWorker.stopAndWait();
+    m_sounds->stop();
     m_speller.stop();
     stopThinkTime();
     if (!m_started) return;
@@ -168,6 +170,7 @@ void StudyWindow::buildControls() {
     m_thinkTimer->setObjectName("Wordfern_时钟");
     m_thinkTimer->setInterval(200);
     connect(m_thinkTimer, &QTimer::timeout, this, [this] { thinkTick(); });
+    m_sounds = new SoundSequence(this);
     m_answerPauseTimer = new QTimer(this);
     m_answerPauseTimer->setSingleShot(true);
     connect(m_answerPauseTimer, &QTimer::timeout, this, [this] { endAnswerPause(); });
@@ -447,12 +450,12 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
             m_quizMissed = false;
             hideAnswer();
             stopThinkTime();
-            playWaveFromMemory(cueBytes(correctCue()));
+            playAfterAnswer(cueBytes(correctCue()));
             enter(m_cycle.quizCorrect());
             return;
         case QuizVerdict::AskAgain:
             m_quizMissed = true;
-            playWaveFromMemory(cueBytes(wrongCue()));
+            playAfterAnswer(cueBytes(wrongCue()));
             showRightQuizAnswer();
             markQuizOptions(chosen, true);
             // The marked options stay a moment before the question is drawn again; a tick
@@ -462,7 +465,7 @@ void StudyWindow::answerQuestion(const std::string& chosen) {
             return;
         case QuizVerdict::OptionsStay:
             m_quizMissed = true;
-            playWaveFromMemory(cueBytes(wrongCue()));
+            playAfterAnswer(cueBytes(wrongCue()));
             showRightQuizAnswer();
             markQuizOptions(chosen, false);
             return;
@@ -545,7 +548,9 @@ void StudyWindow::showDictationWord() {
     m_next->setEnabled(false);
     setPrompt(qt(word->ch + " 请写出英语。"), m_boxFrame);
     if (AnswerRecorder* log = recorder(); log && m_retryCount == 0) log->questionShown();
-    playRecordedPronunciation(word->mp3);
+    // After the last answer's cue, never over it.
+    m_sounds->append({[mp3 = word->mp3] { playRecordedPronunciation(mp3); },
+                      recordedPronunciationPlaying, stopRecordedPronunciation});
     m_box->setFocus();
 }
 
@@ -564,11 +569,11 @@ void StudyWindow::checkDictation(const QString& typed) {
                 log->learnt(en, dictationRating(hinted ? DictationOutcome::RightAfterHint
                                                        : DictationOutcome::Right));
             }
-            playWaveFromMemory(cueBytes(correctCue()));
+            playAfterAnswer(cueBytes(correctCue()));
             enter(m_cycle.dictationCorrect());
             return;
         case DictationVerdict::Hint:
-            playWaveFromMemory(cueBytes(wrongCue()));
+            playAfterAnswer(cueBytes(wrongCue()));
             showDictationWord();
             setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
             showAnswer("你写的：" + typed.toHtmlEscaped());
@@ -577,9 +582,11 @@ void StudyWindow::checkDictation(const QString& typed) {
             if (AnswerRecorder* log = recorder()) {
                 log->learnt(en, dictationRating(DictationOutcome::GaveUp));
             }
-            playWaveFromMemory(cueBytes(wrongCue()));
+            // The cue, then the spelling, then the next word's recording.
+            playAfterAnswer(cueBytes(wrongCue()));
             const Step step = m_cycle.dictationGiveUp();
-            m_speller.play(spellingFiles(en, dataFolder()));
+            m_sounds->append({[this, files = spellingFiles(en, dataFolder())] { m_speller.play(files); },
+                              [this] { return m_speller.isPlaying(); }, [this] { m_speller.stop(); }});
             enter(step);
             // Shown after the next word came up, and kept until the learner answers again.
             showAnswer("正确拼写：" + markedSpelling(en, typed.toStdString()) + "　" +
@@ -589,6 +596,14 @@ void StudyWindow::checkDictation(const QString& typed) {
     }
 }
 
+
+void StudyWindow::playAfterAnswer(std::string_view cue) {
+    // An answer ends whatever still played for the question before.
+    m_sounds->stop();
+    // Told by its length: a player need not say when a cue has ended.
+    m_sounds->append({[cue = std::string(cue)] { playWaveFromMemory(cue); }, {}, stopWave,
+                      waveLengthMs(cue)});
+}
 
 void StudyWindow::showAnswer(const QString& html) {
     m_shownAnswer->setText(html);
@@ -785,6 +800,7 @@ void StudyWindow::speakMeaning() {
 void StudyWindow::spellWord() {
     if (!inLearn()) return;
     if (const WordEntry* word = m_cycle.currentWord()) {
+        m_sounds->stop();
         m_speller.play(spellingFiles(word->en, dataFolder()));
     }
 }
@@ -793,6 +809,7 @@ void StudyWindow::recordedPronunciation() {
     if (inLearn()) {
         startPronunciation();
     } else if (const WordEntry* word = m_cycle.currentWord(); word && m_started) {
+        m_sounds->stop();
         playRecordedPronunciation(word->mp3);
     }
 }

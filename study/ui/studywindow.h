@@ -31,6 +31,8 @@ class QToolBar;
 
 namespace wf {
 
+class SoundSequence;
+
 class Dialogs;
 struct LearnServices;
 
@@ -121,6 +123,8 @@ class StudyWindow : public QMainWindow {
     // The cycle's end for the score page: the message, then the words missed on the way.
     std::string scorePageText();
     bool showing(LearnScreen screen) const;
+    // An answer's cue: it ends the sounds of the question before, and what follows waits for it.
+    void playAfterAnswer(std::string_view cue);
     void showAnswer(const QString& html);
     void hideAnswer();
     void showRightQuizAnswer();
@@ -163,6 +167,7 @@ class StudyWindow : public QMainWindow {
     unsigned m_questionNumber = 0;
     std::chrono::milliseconds m_answerPause{1500};
     QTimer* m_answerPauseTimer = nullptr;
+    SoundSequence* m_sounds = nullptr;
     std::function<bool()> m_openReview;
     std::function<bool(const std::string&)> m_openScorePage;
     bool m_reviewJustTried = false;

@@ -17,6 +17,7 @@
 #include "platform/audio/mediaplayer.h"
 #include "platform/audio/playlistplayer.h"
 #include "platform/audio/waveplayer.h"
+#include "platform/soundcues.h"
 #include "tests/support/audiosupport.h"
 #include "tests/support/testsupport.h"
 
@@ -85,9 +86,11 @@ TEST_F(AudioTest, MciPlaysToTheEndWithPositionLengthAndMode) {
             "close " + alias, "open \"" + mp3().string() + "\" alias " + alias, "play " + alias}));
     EXPECT_NEAR(mciLength(alias), 1000, 150);
     EXPECT_EQ(mci.send("status " + alias + " mode").answer, "playing");
+    EXPECT_TRUE(mciPlaying(alias));
     EXPECT_TRUE(eventually([&] { return mciPosition(alias) > 0; }));
     EXPECT_TRUE(
         eventually([&] { return mci.send("status " + alias + " mode").answer == "stopped"; }));
+    EXPECT_FALSE(mciPlaying(alias));
     // The think-time music loops on exactly this comparison.
     EXPECT_EQ(mciPosition(alias), mciLength(alias));
 
@@ -101,6 +104,27 @@ TEST_F(AudioTest, MciPlaysToTheEndWithPositionLengthAndMode) {
     EXPECT_EQ(mciLength(alias), 0);
     EXPECT_FALSE(mci.send("play " + alias).ok());
     mci.setRecording(false);
+}
+
+// A cue's length, from its header: how long what follows it waits.
+TEST(WaveLength, ComesFromTheHeader) {
+    const struct {
+        std::string_view name;
+        std::span<const unsigned char> cue;
+    } cues[] = {{"new word", newWordCue()}, {"correct", correctCue()}, {"wrong", wrongCue()},
+                {"time up", timeUpCue()}};
+    for (const auto& c : cues) {
+        const int length = waveLengthMs(cueBytes(c.cue));
+        EXPECT_GT(length, 30) << c.name;
+        EXPECT_LT(length, 5000) << c.name;
+    }
+    // One second of 8 kHz 8-bit mono: 8,000 bytes after the header.
+    std::string second = std::string(cueBytes(wrongCue()).substr(0, 44)) + std::string(8000, '\x80');
+    second[28] = char(0x40);  // 8,000 bytes a second
+    second[29] = char(0x1f);
+    second[30] = second[31] = 0;
+    EXPECT_EQ(waveLengthMs(second), 1000);
+    EXPECT_EQ(waveLengthMs("not a wave"), 0);
 }
 
 TEST_F(AudioTest, MciFailuresAreQuiet) {
