@@ -1,5 +1,6 @@
 #include "study/ui/voicewindow.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,6 +42,13 @@ VoiceWindow::VoiceWindow(VoiceProfiles& voices, QWidget* parent)
     m_pitch = list("组合框_音高", "音高");
     m_volume = list("组合框_音量", "音量");
     m_voice->setMinimumContentsLength(24);
+    // Long voice names are read whole, in the box and in its list.
+    m_voice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_voice->view()->setAccessibleName("角色列表");
+    m_voiceNote = new QLabel;
+    m_voiceNote->setObjectName("标签_角色说明");
+    m_voiceNote->setWordWrap(true);
+    m_voiceNote->setForegroundRole(QPalette::PlaceholderText);
     connect(m_voice, &QComboBox::activated, this, [this](int index) {
         m_voices.setVoice(m_edited, m_voice->itemText(index).toStdString());
     });
@@ -65,6 +73,7 @@ VoiceWindow::VoiceWindow(VoiceProfiles& voices, QWidget* parent)
     languages->addStretch(1);
     auto* form = new QFormLayout;
     form->addRow("角色", m_voice);
+    form->addRow(QString(), m_voiceNote);
     form->addRow("语速", m_speed);
     form->addRow("音高", m_pitch);
     form->addRow("音量", m_volume);
@@ -98,11 +107,11 @@ void VoiceWindow::fillLists() {
         for (QComboBox* box : {m_volume, m_pitch, m_speed}) box->addItem(QString::number(n), n);
     }
     for (const std::string& voice : m_voices.voices()) m_voice->addItem(QString::fromStdString(voice));
-    // Nothing is chosen: each list shows what the profile holds, a voice that is not installed
-    // by its stored name, until the learner picks another.
+    // Nothing is chosen among the numbers: each list shows what the profile holds until the
+    // learner picks another. The voice list shows the installed voice that speaks, by its real
+    // name, and says so when the profile names one that is not installed.
     const VoiceProfile profile = m_voices.profile(m_edited);
     const std::pair<QComboBox*, QString> shown[] = {
-        {m_voice, QString::fromStdString(profile.voice)},
         {m_speed, QString::number(profile.speed)},
         {m_pitch, QString::number(profile.pitch)},
         {m_volume, QString::number(profile.volume)},
@@ -111,6 +120,16 @@ void VoiceWindow::fillLists() {
         box->setPlaceholderText(text);
         box->setCurrentIndex(-1);
     }
+    const QString stored = QString::fromStdString(profile.voice);
+    const QString speaking = QString::fromStdString(m_voices.effectiveVoice(m_edited));
+    const int installed = m_voice->findText(speaking);
+    m_voice->setPlaceholderText(stored);
+    m_voice->setCurrentIndex(installed);
+    const bool substituted = installed >= 0 && !stored.isEmpty() && stored != speaking;
+    m_voiceNote->setText(substituted ? QString("设置中的“%1”没有安装，现在用“%2”朗读。")
+                                           .arg(stored, speaking)
+                                     : QString());
+    m_voiceNote->setVisible(substituted);
 }
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include "study/voiceprofiles.h"
 
 class QComboBox;
+class QLabel;
 class QRadioButton;
 
 namespace wf {
@@ -28,6 +29,7 @@ class VoiceWindow : public QWidget {
     QRadioButton* m_chinese = nullptr;
     QRadioButton* m_english = nullptr;
     QComboBox* m_voice = nullptr;
+    QLabel* m_voiceNote = nullptr;
     QComboBox* m_speed = nullptr;
     QComboBox* m_pitch = nullptr;
     QComboBox* m_volume = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -54,9 +55,13 @@ class VoiceWindowTest : public QObject {
         }
         auto* roles = control<QComboBox>(window, "组合框_角色");
         QCOMPARE(roles->count(), 3);
-        QCOMPARE(roles->currentIndex(), -1);
-        // The stored voice is not installed: it is shown by its name all the same.
-        QCOMPARE(roles->placeholderText(), QString("IBM Female Voice SC"));
+        // The stored voice is not installed: the one that speaks instead is shown, and the note
+        // names both.
+        QCOMPARE(roles->currentText(), QString("Chinese (Mandarin)"));
+        auto* note = control<QLabel>(window, "标签_角色说明");
+        QVERIFY(!note->isHidden());
+        QCOMPARE(note->text(),
+                 QString("设置中的“IBM Female Voice SC”没有安装，现在用“Chinese (Mandarin)”朗读。"));
         QCOMPARE(control<QComboBox>(window, "组合框_音高")->placeholderText(), QString("66"));
         QCOMPARE(speech.calls("init").size(), std::size_t(1));
 
@@ -65,7 +70,9 @@ class VoiceWindowTest : public QObject {
             if (widget->focusPolicy() == Qt::NoFocus) continue;
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
             QVERIFY2(face && !face->text(QAccessible::Name).isEmpty(),
-                     qPrintable(widget->objectName()));
+                     qPrintable(widget->objectName() + " " + widget->metaObject()->className() +
+                                (widget->parentWidget() ? " in " + widget->parentWidget()->objectName()
+                                                        : QString())));
         }
         delete window;
         QCOMPARE(speech.calls("uninit").size(), std::size_t(1));
@@ -80,6 +87,9 @@ class VoiceWindowTest : public QObject {
         QCOMPARE(window->editedLanguage(), Language::English);
         QCOMPARE(control<QComboBox>(window, "组合框_角色")->placeholderText(),
                  QString("cmu_us_rms - English (America), male"));
+        // Not installed here either: the best English voice speaks.
+        QCOMPARE(control<QComboBox>(window, "组合框_角色")->currentText(),
+                 QString("English (America)"));
         speech.clear();
         choose(control<QComboBox>(window, "组合框_音高"), "80");
         QCOMPARE(speech.calls("pitch:"), std::vector<std::string>{"pitch:80"});
