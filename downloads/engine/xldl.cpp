@@ -4,6 +4,7 @@
 #include "downloads/engine/include/xldl.h"
 
 #include <curl/curl.h>
+#include <sys/statvfs.h>
 #include <pthread.h>
 
 #include <chrono>
@@ -120,6 +121,8 @@ struct Task {
     long stallSeconds = 60;
     std::int64_t maxBytes = 8 << 20;
     long totalSeconds = 300;
+    // Left free beside the size limit, so that the learner's own files can still be written.
+    std::int64_t reserveBytes = 16 << 20;
 
     std::mutex mutex;
     Progress progress;
@@ -149,6 +152,15 @@ std::shared_ptr<Task> findTask(std::uint32_t handle) {
     return it == e.tasks.end() ? nullptr : it->second;
 }
 
+// Whether the part file's disk has that many bytes free for an ordinary user; a disk that cannot
+// be asked counts as having room, and the write itself will tell.
+bool roomFor(const std::filesystem::path& folder, std::int64_t bytes) {
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) != 0) return true;
+    const auto available = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+    return available >= static_cast<unsigned long long>(bytes);
+}
+
 // One transfer into the part file; everything it learns goes into the task's progress.
 class Transfer {
   public:
@@ -162,6 +174,9 @@ class Transfer {
     // Runs the transfer; true when the whole body is in the part file.
     bool run(std::int64_t resumeFrom) {
         m_resumeFrom = resumeFrom;
+        if (!roomFor(m_partPath.parent_path(), m_task.maxBytes + m_task.reserveBytes)) {
+            return fail(XL_FAIL_NO_SPACE);
+        }
         m_file = std::fopen(m_partPath.c_str(), resumeFrom > 0 ? "ab" : "wb");
         if (!m_file) return fail(XL_FAIL_FILE);
         m_curl = curl_easy_init();
@@ -432,6 +447,7 @@ XL_EXPORT uint32_t XL_CreateTask(const void* taskParam) {
         task->maxBytes = limitFromEnvironment("XLDL_MAX_BYTES", task->maxBytes);
         task->totalSeconds = static_cast<long>(
             limitFromEnvironment("XLDL_TOTAL_SECONDS", task->totalSeconds));
+        task->reserveBytes = limitFromEnvironment("XLDL_RESERVE_BYTES", task->reserveBytes);
 
         Engine& e = engine();
         std::lock_guard lock(e.mutex);

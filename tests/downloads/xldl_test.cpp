@@ -159,6 +159,17 @@ TEST_F(XldlTest, LimitsAndSchemesKeepATaskToAWebRecording) {
     EXPECT_FALSE(std::filesystem::exists(m_folder / "big.mp3"));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "big.mp3.part"));
 
+    // A disk without room for a whole recording and the reserve: nothing is asked for.
+    server.on("/word.mp3", {200, bodyOf(4000), "audio/mpeg"});
+    setenv("XLDL_RESERVE_BYTES", "4611686018427387904", 1);  // 4 EiB: no disk has that free
+    task = start(server.url("/word.mp3"), "word.mp3");
+    unsetenv("XLDL_RESERVE_BYTES");
+    info = waitForEnd(task);
+    EXPECT_EQ(info.stat(), kTaskFailed);
+    EXPECT_EQ(info.fail_code(), 5);  // no space
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "word.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "word.mp3.part"));
+
     const std::filesystem::path secret = m_folder / "secret.txt";
     test::writeBytes(secret, "not for the web");
     server.on("/to-file.mp3", {302, "", "text/html", {{"Location", "file://" + secret.string()}}});
@@ -173,7 +184,8 @@ TEST_F(XldlTest, LimitsAndSchemesKeepATaskToAWebRecording) {
         EXPECT_EQ(info.stat(), kTaskFailed) << r.url;
         EXPECT_FALSE(std::filesystem::exists(m_folder / r.name)) << r.url;
     }
-    EXPECT_EQ(server.requests().size(), 2u) << "the dict request never reached the port";
+    EXPECT_EQ(server.requests().size(), 2u)
+        << "the dict request never reached the port, nor the one without room";
 }
 
 TEST_F(XldlTest, ManyTasksRunAtOnce) {

@@ -39,6 +39,7 @@ enum {
     XL_FAIL_INCOMPLETE = 2,    /* the body ended before the announced size */
     XL_FAIL_TOO_LARGE = 3,     /* the body passed the size limit; nothing was kept */
     XL_FAIL_TOO_SLOW = 4,      /* the transfer passed its total time limit; nothing was kept */
+    XL_FAIL_NO_SPACE = 5,      /* the folder's disk has no room for the size limit and a reserve */
     XL_FAIL_CURL_BASE = 1000   /* 1000 + the libcurl error code of the transfer */
 };
 
