@@ -72,7 +72,7 @@ void importThousandLinesOffline(benchmark::State& state) {
     wf::test::FakeDialogs dialogs;
     wf::RegistrationContext context{dialogs, "bench", "20", {}, {}, nullptr, [] { return false; }};
     // The dictionary is read once per program; the import is what is measured.
-    import.lookups.offlineMeaning("apple");
+    import.lookups.offlineMeaning("apple", {});
     for (auto _ : state) {
         wf::RegistrationOutcome outcome = wf::importCustomList(import, context);
         if (!outcome.registered) state.SkipWithError("the import registered nobody");

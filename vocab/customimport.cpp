@@ -30,9 +30,8 @@ std::string firstLine(std::string_view entry) {
     return trimmed(entry);
 }
 
-std::string ask(const std::function<std::string(const std::string&)>& lookup,
-                const std::string& text) {
-    return lookup ? lookup(text) : std::string();
+std::string ask(const WordLookups::Lookup& lookup, const std::string& text, std::stop_token stop) {
+    return lookup ? lookup(text, stop) : std::string();
 }
 
 std::string askListening(const RegistrationContext& context) {
@@ -146,11 +145,11 @@ RegistrationOutcome importCustomList(const CustomImport& import, const Registrat
         std::string wc = split.wc;
         if (split.needsEnglish) {
             // Without a connection the online engines are not asked: they could only time out.
-            if (online) en = trimmed(ask(import.lookups.translate, ch));
-            if (en.empty()) en = trimmed(ask(import.lookups.offlineEnglish, ch));
+            if (online) en = trimmed(ask(import.lookups.translate, ch, context.stop));
+            if (en.empty()) en = trimmed(ask(import.lookups.offlineEnglish, ch, context.stop));
         } else if (split.needsMeaning) {
-            if (online) ch = firstLine(ask(import.lookups.dictionary, en));
-            if (ch.empty()) ch = firstLine(ask(import.lookups.offlineMeaning, en));
+            if (online) ch = firstLine(ask(import.lookups.dictionary, en, context.stop));
+            if (ch.empty()) ch = firstLine(ask(import.lookups.offlineMeaning, en, context.stop));
             // The dictionary lookup leaves the word in its address form, and that form is kept.
             en = EncodeUri(en);
             wc += extractWordClasses(ch, import.classes, WordClassRule::CustomImport);

@@ -49,16 +49,20 @@ WordLookups registrationLookups() {
     auto google = std::make_shared<GoogleTranslate>();
     // The import takes the first line as the meaning: no phonetic line before it.
     auto local = std::make_shared<LocalDictionary>(PhoneticLine::Left);
-    lookups.dictionary = [iciba](const std::string& english) {
-        return iciba->lookup({.text = english, .direction = Direction::EnglishToChinese}).text;
+    lookups.dictionary = [iciba](const std::string& english, std::stop_token stop) {
+        return iciba
+            ->lookup({.text = english, .direction = Direction::EnglishToChinese, .stop = stop})
+            .text;
     };
-    lookups.translate = [google](const std::string& chinese) {
-        return google->lookup({.text = chinese, .direction = Direction::ChineseToEnglish}).text;
+    lookups.translate = [google](const std::string& chinese, std::stop_token stop) {
+        return google
+            ->lookup({.text = chinese, .direction = Direction::ChineseToEnglish, .stop = stop})
+            .text;
     };
-    lookups.offlineMeaning = [local](const std::string& english) {
+    lookups.offlineMeaning = [local](const std::string& english, std::stop_token) {
         return local->lookup({.text = english, .direction = Direction::EnglishToChinese}).text;
     };
-    lookups.offlineEnglish = [local](const std::string& chinese) {
+    lookups.offlineEnglish = [local](const std::string& chinese, std::stop_token) {
         return englishOfDictionaryEntry(
             chinese, local->lookup({.text = chinese, .direction = Direction::ChineseToEnglish}).text);
     };

@@ -1,21 +1,24 @@
 // The lookups the custom import makes for a line that holds only one language. Each answers
-// empty text when it knows nothing; an unset one knows nothing.
+// empty text when it knows nothing; an unset one knows nothing. A stop request ends a lookup
+// under way at once, with empty text.
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 namespace wf {
 
 struct WordLookups {
+    using Lookup = std::function<std::string(const std::string& text, std::stop_token stop)>;
     // The online dictionary: the entry of an English word or phrase, one sense per line.
-    std::function<std::string(const std::string& english)> dictionary;
+    Lookup dictionary;
     // The online translation: the English for a Chinese text.
-    std::function<std::string(const std::string& chinese)> translate;
+    Lookup translate;
     // The offline dictionary, asked when the online one answers nothing.
-    std::function<std::string(const std::string& english)> offlineMeaning;
-    std::function<std::string(const std::string& chinese)> offlineEnglish;
+    Lookup offlineMeaning;
+    Lookup offlineEnglish;
 };
 
 // The lookups of the program: the Google translation and the iciba dictionary online, and the

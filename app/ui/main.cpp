@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -141,5 +142,12 @@ int main(int argc, char** argv) {
     });
     const int status = app.exec();
     wf::setSettingsFailureNotifier(nullptr);
+    // A worker stuck in a call that cannot be stopped must not keep an invisible program alive:
+    // it was told to stop, writes nothing more, and the process ends without it.
+    if (!launcher.stopWorkers(std::chrono::seconds(1))) {
+        std::fputs("wordfern: a background task did not stop in time and was left\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

@@ -1,5 +1,8 @@
 #include "app/ui/windowlauncher.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/ui/mainwindow.h"
 #include "app/ui/shell.h"
 #include "game/ui/wordchainwindow.h"
@@ -61,6 +64,38 @@ bool bringToFront(QWidget* window) {
 
 void WindowLauncher::keepWorker(std::jthread worker) {
     m_workers.push_back(std::move(worker));
+}
+
+bool WindowLauncher::stopWorkers(std::chrono::milliseconds longest) {
+    if (m_workers.empty()) return true;
+    for (std::jthread& worker : m_workers) worker.request_stop();
+    // Joined on a thread of their own, which owns them from here: one that does not come back
+    // in time is left to it.
+    struct Joining {
+        std::vector<std::jthread> workers;
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto joining = std::make_shared<Joining>();
+    joining->workers = std::move(m_workers);
+    m_workers.clear();
+    std::thread joiner([joining] {
+        for (std::jthread& worker : joining->workers) {
+            if (worker.joinable()) worker.join();
+        }
+        std::lock_guard lock(joining->mutex);
+        joining->done = true;
+        joining->ended.notify_all();
+    });
+    std::unique_lock lock(joining->mutex);
+    if (joining->ended.wait_for(lock, longest, [&] { return joining->done; })) {
+        lock.unlock();
+        joiner.join();
+        return true;
+    }
+    joiner.detach();
+    return false;
 }
 
 bool WindowLauncher::open(AppWindow window) {

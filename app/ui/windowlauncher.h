@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -77,6 +78,10 @@ class WindowLauncher {
     // Workers that go on after their window closed; asked to stop and joined when the launcher
     // goes, at the end of the program.
     void keepWorker(std::jthread worker);
+    // The end of the program: every kept worker is asked to stop and waited for, at most for
+    // `longest`. False when one did not end in time: it is left running, told to stop, so that
+    // it writes nothing more, and the program must end without waiting for it.
+    bool stopWorkers(std::chrono::milliseconds longest);
 
   private:
     // reviewJustTried: the review test closed before its second word, and the study window

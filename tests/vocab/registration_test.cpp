@@ -2,6 +2,10 @@
 // a loopback server for the pages, the recordings and the voice service.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <atomic>
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -134,11 +138,11 @@ TEST_F(Registration, EachLineIsSplitAsThePartsOfALearnersListSay) {
     m_online = true;
     m_dialogs.answerAsk(DialogButton::No);  // no recordings
     std::vector<std::string> asked;
-    m_lookups.translate = [&](const std::string& chinese) {
+    m_lookups.translate = [&](const std::string& chinese, std::stop_token) {
         asked.push_back("translate " + chinese);
         return chinese == "葡萄" ? std::string(" grape\r\n") : std::string();
     };
-    m_lookups.dictionary = [&](const std::string& english) {
+    m_lookups.dictionary = [&](const std::string& english, std::stop_token) {
         asked.push_back("dictionary " + english);
         if (english == "banana") return std::string("n. 香蕉\r\nn. 芭蕉");
         if (english == "ice cream") return std::string("冰淇淋\r\n");
@@ -188,12 +192,18 @@ TEST_F(Registration, EachLineIsSplitAsThePartsOfALearnersListSay) {
 
 TEST_F(Registration, OfflineTheOfflineDictionaryGivesWhatItKnows) {
     bool onlineAsked = false;
-    m_lookups.translate = [&](const std::string&) { onlineAsked = true; return std::string("x"); };
-    m_lookups.dictionary = [&](const std::string&) { onlineAsked = true; return std::string("x"); };
-    m_lookups.offlineMeaning = [](const std::string& english) {
+    m_lookups.translate = [&](const std::string&, std::stop_token) {
+        onlineAsked = true;
+        return std::string("x");
+    };
+    m_lookups.dictionary = [&](const std::string&, std::stop_token) {
+        onlineAsked = true;
+        return std::string("x");
+    };
+    m_lookups.offlineMeaning = [](const std::string& english, std::stop_token) {
         return english == "apple" ? std::string("苹果") : std::string();
     };
-    m_lookups.offlineEnglish = [](const std::string& chinese) {
+    m_lookups.offlineEnglish = [](const std::string& chinese, std::stop_token) {
         return chinese == "香蕉" ? std::string("banana") : std::string();
     };
     RegistrationOutcome outcome =
@@ -212,10 +222,36 @@ TEST_F(Registration, OfflineTheOfflineDictionaryGivesWhatItKnows) {
     // Online, an engine that answers nothing is stood in for by the offline one.
     m_online = true;
     m_dialogs.answerAsk(DialogButton::No);
-    m_lookups.dictionary = [](const std::string&) { return std::string(); };
+    m_lookups.dictionary = [](const std::string&, std::stop_token) { return std::string(); };
     outcome = importCustomList(import(listFile("fallback.txt", "apple\r\nb 吧\r\nc 从")), m_context);
     ASSERT_TRUE(loadWordFile(outcome.unitFile, words, notifier));
     EXPECT_EQ(words.at(0).ch, "苹果");
+}
+
+// Quitting during a slow lookup ends the import at once: the lookup is given the stop, and
+// nothing is written or registered afterwards.
+TEST_F(Registration, AStopEndsALookupUnderWayAndNothingIsWritten) {
+    m_online = true;
+    m_dialogs.answerAsk(DialogButton::No);
+    std::stop_source stop;
+    m_context.stop = stop.get_token();
+    std::atomic<bool> asked{false};
+    m_lookups.dictionary = [&](const std::string&, std::stop_token lookupStop) {
+        asked = true;
+        while (!lookupStop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::string();
+    };
+    std::jthread quit([&] {
+        while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop.request_stop();
+    });
+    const RegistrationOutcome outcome =
+        importCustomList(import(listFile("慢.txt", "apple\r\nb 吧\r\nc 从")), m_context);
+    EXPECT_FALSE(outcome.registered);
+    EXPECT_FALSE(std::filesystem::exists(unitFilePath("慢", 1)));
+    EXPECT_FALSE(std::filesystem::exists(settingsPath()));
 }
 
 TEST_F(Registration, TheProgramsOwnLookupsGiveMeaningsOfflineFromTheDictionary) {
@@ -239,8 +275,8 @@ TEST_F(Registration, TheProgramsOwnLookupsGiveMeaningsOfflineFromTheDictionary) 
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     // Online, services that are not configured answer nothing at once.
-    EXPECT_EQ(m_lookups.dictionary("apple"), "");
-    EXPECT_EQ(m_lookups.translate("苹果"), "");
+    EXPECT_EQ(m_lookups.dictionary("apple", {}), "");
+    EXPECT_EQ(m_lookups.translate("苹果", {}), "");
 }
 
 TEST(DictionaryEntries, OnlyTheEntryOfTheWholeTextGivesItsEnglish) {

@@ -177,6 +177,25 @@ class MainWindowTest : public QObject {
     }
 
   private slots:
+    // At the end of the program the kept workers are asked to stop; one that ignores the request
+    // is left behind after the wait instead of holding the program.
+    void workersAreStoppedAtTheEndAndOneThatCannotStopIsLeft() {
+        test::FakeDialogs dialogs;
+        WindowLauncher launcher(dialogs);
+        launcher.keepWorker(std::jthread([](std::stop_token stop) {
+            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }));
+        QVERIFY(launcher.stopWorkers(std::chrono::seconds(30)));
+        QVERIFY(launcher.stopWorkers(std::chrono::milliseconds(0)));  // none left
+
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        launcher.keepWorker(std::jthread([release] {
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }));
+        QVERIFY(!launcher.stopWorkers(std::chrono::milliseconds(50)));
+        *release = true;  // so that this test program ends in order
+    }
+
     void init() {
         m_home = test::makeTempDir("wordfern-window-");
         setProgramFolder(m_home);
