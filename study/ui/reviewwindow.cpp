@@ -186,7 +186,8 @@ void ReviewWindow::showQuestion() {
     m_position->setText(qt(m_test->positionText()));
     m_question->setText(qt(q.prompt));
     m_question->setAccessibleName(qt(q.prompt));
-    m_frame->setTitle(qt(q.prompt));
+    // The question stands once, in its label; the frame names the stage.
+    m_frame->setTitle(q.type == QuestionType::Listening ? "听力" : "拼写");
     m_choices->setVisible(q.type == QuestionType::Listening);
     if (q.type == QuestionType::Listening) {
         // The hidden list mirrors the pool: the word's recording went to its end.

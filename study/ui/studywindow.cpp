@@ -42,6 +42,10 @@ namespace {
 using Step = StudyCycle::Step;
 
 constexpr const char* kListFrameCaption = "牢记";
+constexpr const char* kQuizFrameCaption = "选择答案";
+constexpr const char* kBoxFrameCaption = "听写训练";
+constexpr const char* kExerciseFrameCaption = "句子练习";
+constexpr const char* kAnalysisFrameCaption = "句子分析";
 
 // The word with the letters the attempt missed underlined and bold; no colour is needed to see
 // them.
@@ -123,7 +127,7 @@ void StudyWindow::buildControls() {
     m_box->setEnabled(false);
     m_box->installEventFilter(this);
     m_listFrame = frame("分组框1", kListFrameCaption, m_list);
-    m_boxFrame = frame("分组框2", "听写训练", m_box);
+    m_boxFrame = frame("分组框2", kBoxFrameCaption, m_box);
 
     m_collect = button("按钮_收藏", "收藏(&A)");
     m_skip = button("按钮_跳过", "跳过(&J)");
@@ -336,10 +340,11 @@ std::filesystem::path StudyWindow::dataFolder() const {
     return wf::dataFolder();
 }
 
-void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame) {
+void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame, const char* area) {
+    // The prompt stands once, in the label above the frames; the frame names its area.
     m_prompt->setText(prompt);
     m_prompt->setAccessibleName(prompt);
-    frame->setTitle(prompt);
+    frame->setTitle(QString::fromUtf8(area));
 }
 
 void StudyWindow::showNewWord() {
@@ -363,7 +368,7 @@ void StudyWindow::showNewWord() {
     m_skip->setEnabled(m_learnSteps.skipAllowed());
 
     m_list->clear();
-    setPrompt("请牢记当前的单词", m_listFrame);
+    setPrompt("请牢记当前的单词", m_listFrame, kListFrameCaption);
     for (const std::string* row : {&word->en, static_cast<const std::string*>(nullptr), &word->wc,
                                    &word->ch}) {
         m_list->addItem(row ? qt(*row) : QString("---"));
@@ -405,7 +410,7 @@ void StudyWindow::showQuestion() {
     m_next->setEnabled(false);
     m_box->clear();
     m_box->setEnabled(false);
-    setPrompt(qt(m_question.prompt), m_listFrame);
+    setPrompt(qt(m_question.prompt), m_listFrame, kQuizFrameCaption);
 
     m_fillingOptions = true;
     m_list->clear();
@@ -546,7 +551,7 @@ void StudyWindow::showDictationWord() {
     m_box->clear();
     m_skip->setEnabled(false);
     m_next->setEnabled(false);
-    setPrompt(qt(word->ch + " 请写出英语。"), m_boxFrame);
+    setPrompt(qt(word->ch + " 请写出英语。"), m_boxFrame, kBoxFrameCaption);
     if (AnswerRecorder* log = recorder(); log && m_retryCount == 0) log->questionShown();
     // After the last answer's cue, never over it.
     m_sounds->append({[mp3 = word->mp3] { playRecordedPronunciation(mp3); },
@@ -575,7 +580,8 @@ void StudyWindow::checkDictation(const QString& typed) {
         case DictationVerdict::Hint:
             playAfterAnswer(cueBytes(wrongCue()));
             showDictationWord();
-            setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame);
+            setPrompt(qt(dictationHint(en, m_retryCount)) + m_prompt->text(), m_boxFrame,
+                      kBoxFrameCaption);
             showAnswer("你写的：" + typed.toHtmlEscaped());
             return;
         case DictationVerdict::GiveUp: {
@@ -722,7 +728,7 @@ void StudyWindow::startSentenceExercise() {
         enter(m_cycle.recordWord());
         return;
     }
-    setPrompt(qt(exercise->prompt), m_boxFrame);
+    setPrompt(qt(exercise->prompt), m_boxFrame, kExerciseFrameCaption);
     m_box->setPlainText(qt(exercise->text));
     m_box->moveCursor(QTextCursor::End);
     m_box->setFocus();
@@ -736,7 +742,7 @@ void StudyWindow::analyseSentence() {
     const std::string page = analysis.page();
     m_box->setPlainText(displayText(page));
     m_box->setReadOnly(true);
-    setPrompt("句子分析页", m_boxFrame);
+    setPrompt("句子分析页", m_boxFrame, kAnalysisFrameCaption);
     m_box->setFocus();
 
     // The grammar analysis follows when the service has answered; the page is complete

@@ -133,7 +133,8 @@ class StudyWindow : public QMainWindow {
     void analyseSentence();
     void startPronunciation();
     void startExamples();
-    void setPrompt(const QString& prompt, QGroupBox* frame);
+    // The prompt in the label; frame, where the answer goes, captioned with its area's name.
+    void setPrompt(const QString& prompt, QGroupBox* frame, const char* area);
     void collectWord();
     void markWord();
     bool inLearn() const;

@@ -162,7 +162,7 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(control<QLabel>(w, "标签_复习总数")->text(), QString("测试总数：5个单词"));
         QCOMPARE(control<QLabel>(w, "标签复习位置")->text(), QString("目前测试到第1个单词"));
         QCOMPARE(question(w), QString("请选择：一"));
-        QCOMPARE(control<QGroupBox>(w, "分组框_出题")->title(), question(w));
+        QCOMPARE(control<QGroupBox>(w, "分组框_出题")->title(), QString("听力"));
         auto* pool = control<QListWidget>(w, "列表框");
         QVERIFY(!pool->isVisible());
         QCOMPARE(pool->count(), 5);

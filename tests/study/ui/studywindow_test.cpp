@@ -175,7 +175,8 @@ class StudyWindowTest : public QObject {
         open();
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QCOMPARE(prompt(), QString("请牢记当前的单词"));
-        QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("请牢记当前的单词"));
+        QCOMPARE(prompt(), QString("请牢记当前的单词"));
+        QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("牢记"));  // the prompt once
         // The shipped phonetics give each word its line under the word.
         const QStringList phonetics = {"/wʌn/", "/tu/", "/θri/", "/fɔr/", "/faɪv/"};
         for (const std::string& en : english) {
@@ -231,7 +232,7 @@ class StudyWindowTest : public QObject {
         QCOMPARE(list()->count(), 0);
         QCOMPARE(box()->toPlainText(), QString("I * apples, * * plums."));
         QCOMPARE(prompt(), QString("我喜欢苹果、梨和李子。  将句子补充完整"));
-        QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+        QCOMPARE(control<QGroupBox>("分组框2")->title(), QString("句子练习"));
         QVERIFY(skipButton()->isEnabled());
 
         type("I like apples, pears and plums.");
@@ -583,7 +584,7 @@ class StudyWindowTest : public QObject {
         QVERIFY(!control<QPushButton>("按钮_标记")->isEnabled());
         const QString asked = prompt();
         QVERIFY(asked == "one 中文意思?" || asked == "一 英文意思?");
-        QCOMPARE(control<QGroupBox>("分组框1")->title(), asked);
+        QCOMPARE(control<QGroupBox>("分组框1")->title(), QString("选择答案"));
         // A wrong answer: the right row is ticked and marked, the wrong one struck out, until
         // the pause ends or the learner ticks again; then the same word, newly drawn, nothing
         // counted.
@@ -629,12 +630,12 @@ class StudyWindowTest : public QObject {
         QVERIFY(!list()->isEnabled());
         QVERIFY(control<QPushButton>("按钮_标记")->isEnabled());
         QCOMPARE(prompt(), QString("一 请写出英语。"));
-        QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+        QCOMPARE(control<QGroupBox>("分组框2")->title(), QString("听写训练"));
         QCOMPARE(control<QLabel>("标签_进度")->text(), QString("听写 1/2"));
 
         writeAnswer("oen");
         QCOMPARE(prompt(), QString("o** 一 请写出英语。"));
-        QCOMPARE(control<QGroupBox>("分组框2")->title(), prompt());
+        QCOMPARE(control<QGroupBox>("分组框2")->title(), QString("听写训练"));
         QVERIFY(box()->toPlainText().isEmpty());
         // The attempt stays in view beside the hint.
         auto* shownAnswer = control<QLabel>("标签_正确答案");
