@@ -17,6 +17,9 @@ public:
     virtual ~Notifier() = default;
     virtual void notify(std::string_view text, std::string_view title, Icon icon) = 0;
     void notify(std::string_view text, Icon icon) { notify(text, kDefaultTitle, icon); }
+    // A message that only confirms what the learner did ("收藏成功"); the windows may show it
+    // without interrupting. By default it is told like any other.
+    virtual void confirm(std::string_view text) { notify(text, kDefaultTitle, Icon::Information); }
 };
 
 // Keeps every message; for tests and for callers that show them later.

@@ -173,7 +173,7 @@ RegistrationOutcome importCustomList(const CustomImport& import, const Registrat
     }
     context.setDownloadRunning(false);
     if (outcome.registered) {
-        context.dialogs.message(kAddedMessage, kDefaultTitle, Icon::Information);
+        context.dialogs.confirm(kAddedMessage);
     } else {
         context.dialogs.message(kAddFailedMessage, kAddFailedTitle, Icon::Error);
     }

@@ -107,7 +107,7 @@ RegistrationOutcome registerGradedList(const GradedList& list,
         context.progress(unit, units);
     }
     outcome.registered = registerUser(context, name);
-    if (outcome.registered) context.dialogs.message(kAddedMessage, kDefaultTitle, Icon::Information);
+    if (outcome.registered) context.dialogs.confirm(kAddedMessage);
     context.setDownloadRunning(false);
     outcome.closeWindow = outcome.registered;
     outcome.enableRegister = !outcome.registered;

@@ -293,7 +293,7 @@ bool collectWord(std::string_view className, const WordEntry& word, const LocalT
     doc->appendCollectionEntry(word, when);
     bool saved = doc->save(path);
     if (saved) {
-        notifier.notify("收藏成功", Icon::Information);
+        notifier.confirm("收藏成功");
     } else {
         notifier.notify(" 收藏失败！", Icon::Warning);
     }

@@ -15,6 +15,7 @@
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/windowsettings.h"
 #include "platform/qt/qttranslations.h"
 #include "app/ui/shell.h"
 #include "app/ui/singleinstance.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     wf::setProgramFolder(folder);
+    wf::setWindowSettingsFile(folder / "windows.ini");
     // What the update has to tell (files the user changed and kept) waits for the main window.
     wf::RecordingNotifier shippedNews;
     const wf::ShippedFilesUpdate shipped =

@@ -28,6 +28,7 @@
 #include "online/services.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
+#include "platform/qt/windowsettings.h"
 #include "platform/qt/mediaplayercontrol.h"
 #include "platform/qt/widgets.h"
 #include "platform/random.h"
@@ -220,6 +221,14 @@ void MainWindow::buildMenus() {
                 {"打开在Lanternhall的页面", {}, [this] { m_openWithShell(m_forumAddress); }},
                 {"检查更新", {}, [this] { startUpdater(); }},
             });
+    // Confirmations ("收藏成功") always reach the status bar; the learner may spare the boxes.
+    QMenu* options = menuBar()->findChild<QMenu*>("选项");
+    options->addSeparator();
+    QAction* quiet = options->addAction("只在状态栏显示成功消息");
+    quiet->setObjectName("只在状态栏显示成功消息");
+    quiet->setCheckable(true);
+    quiet->setChecked(confirmationsInStatusBarOnly());
+    connect(quiet, &QAction::toggled, this, [](bool on) { setConfirmationsInStatusBarOnly(on); });
     // The captions carry no mnemonics, so F10 opens the first menu; the arrows go on from there.
     auto* openMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(openMenus, &QShortcut::activated, this, [this] {

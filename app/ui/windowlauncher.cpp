@@ -11,6 +11,7 @@
 #include "online/ui/translationwindow.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
+#include "platform/qt/windowsettings.h"
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
 #include "study/ui/reviewwindow.h"
@@ -45,6 +46,7 @@ void WindowLauncher::setLearnServices(std::unique_ptr<LearnServices> services) {
 MainWindow* WindowLauncher::loadMainWindow() {
     auto* window = new MainWindow(*this);
     m_mainWindow = window;
+    keepWindowPlace(window, "main");
     window->show();
     return window;
 }
@@ -103,6 +105,7 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Translation:
             if (!bringToFront(m_translationWindow)) {
                 m_translationWindow = new TranslationWindow(m_dialogs, makeTranslationEngines());
+                keepWindowPlace(m_translationWindow, "translation", m_mainWindow);
                 m_translationWindow->show();
             }
             return true;
@@ -110,6 +113,7 @@ bool WindowLauncher::open(AppWindow window) {
             if (!bringToFront(m_wordChainWindow)) {
                 m_wordChainWindow = new WordChainWindow(m_dialogs, m_wordChainMemory,
                                                         WordChainServices::program());
+                keepWindowPlace(m_wordChainWindow, "wordchain", m_mainWindow);
                 m_wordChainWindow->show();
             }
             return true;
@@ -126,7 +130,9 @@ bool WindowLauncher::open(AppWindow window) {
             services.userRegistered = [this] {
                 if (m_mainWindow) m_mainWindow->refreshUsers();
             };
-            (new RegistrationWindow(std::move(services)))->show();
+            auto* registration = new RegistrationWindow(std::move(services));
+            keepWindowPlace(registration, "registration", m_mainWindow);
+            registration->show();
             return true;
         }
         case AppWindow::Study:
@@ -151,6 +157,8 @@ bool WindowLauncher::openStudy(bool reviewJustTried) {
     window->setReviewOpener([this] { return open(AppWindow::Review); });
     window->setScorePageOpener([this](const std::string& text) { return openScorePage(text); });
     window->setVoiceWindowOpener([this] { open(AppWindow::Voice); });
+    // The study, review and score windows replace one another in the same place.
+    keepWindowPlace(window, "study", m_mainWindow);
     // The home screen comes back when the study flow ends; it is shown while the closing window
     // is still on screen, so the program never finds itself without a window. The voice window
     // was opened from the study window and goes with it.
@@ -169,6 +177,7 @@ bool WindowLauncher::openReview() {
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
     window->setClock(*learnServices().clock);
+    keepWindowPlace(window, "study", m_mainWindow);
     m_reviewWindow = window;
     QObject::connect(window, &ReviewWindow::finished, window,
                      [this](const QString& score) { openScorePage(score.toStdString()); });
@@ -189,6 +198,7 @@ bool WindowLauncher::openStatistics() {
     QObject::connect(window, &StatisticsWindow::mistakesWanted, window,
                      [this] { open(AppWindow::Mistakes); });
     m_statisticsWindow = window;
+    keepWindowPlace(window, "statistics", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;
@@ -203,6 +213,7 @@ bool WindowLauncher::openMistakes() {
         openMistakesReview(chosen);
     });
     m_mistakesWindow = window;
+    keepWindowPlace(window, "mistakes", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;
@@ -212,6 +223,7 @@ bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
     window->setClock(*learnServices().clock);
+    keepWindowPlace(window, "study", m_mainWindow);
     m_reviewWindow = window;
     window->restrictTo(words);
     QObject::connect(window, &ReviewWindow::finished, window,
@@ -227,6 +239,7 @@ bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
 
 bool WindowLauncher::openScorePage(const std::string& text) {
     auto* page = new ScorePage(text);
+    keepWindowPlace(page, "study", m_mainWindow);
     QObject::connect(page, &ScorePage::closed, page, [this] {
         if (!m_mainWindow) loadMainWindow();
     });
@@ -236,7 +249,10 @@ bool WindowLauncher::openScorePage(const std::string& text) {
 }
 
 bool WindowLauncher::openVoice() {
-    if (!m_voiceWindow) m_voiceWindow = new VoiceWindow(*learnServices().voices);
+    if (!m_voiceWindow) {
+        m_voiceWindow = new VoiceWindow(*learnServices().voices);
+        keepWindowPlace(m_voiceWindow, "voice", m_studyWindow ? m_studyWindow.data() : nullptr);
+    }
     m_voiceWindow->show();
     ActivateWindow(m_voiceWindow);
     return true;
@@ -251,6 +267,7 @@ bool WindowLauncher::openFavourites() {
         return false;
     }
     m_favouritesWindow = window;
+    keepWindowPlace(window, "favourites", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;

@@ -30,6 +30,14 @@ class GuiThreadDialogs : public Dialogs {
             },
             true);
     }
+    void confirm(std::string_view text) override {
+        shownByWindowThread<bool>(
+            [&target = m_target, text = std::string(text)] {
+                target.confirm(text);
+                return true;
+            },
+            true);
+    }
     DialogButton ask(std::string_view text, std::string_view title, DialogButtons buttons,
                      std::optional<Icon> icon) override {
         DialogButton closed = buttons == DialogButtons::Ok      ? DialogButton::Ok

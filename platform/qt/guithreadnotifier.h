@@ -28,6 +28,15 @@ class GuiThreadNotifier : public Notifier {
             });
     }
 
+    void confirm(std::string_view text) override {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() == app->thread()) {
+            m_target.confirm(text);
+            return;
+        }
+        postToWindowThread([&target = m_target, text = std::string(text)] { target.confirm(text); });
+    }
+
   private:
     Notifier& m_target;
 };

@@ -1,9 +1,14 @@
 #include "platform/qt/qtdialogs.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
+
+#include "platform/qt/windowsettings.h"
 
 namespace wf {
 namespace {
@@ -32,6 +37,24 @@ QWidget* owner() {
 }
 
 }  // namespace
+
+void QtDialogs::confirm(std::string_view text) {
+    QStatusBar* bar = nullptr;
+    if (auto* front = qobject_cast<QMainWindow*>(QApplication::activeWindow())) {
+        bar = front->statusBar();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(window);
+        if (!bar && main && main->isVisible()) bar = main->statusBar();
+    }
+    if (bar) {
+        bar->showMessage(toQt(text), 10000);
+        QAccessibleEvent changed(bar, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (bar && confirmationsInStatusBarOnly()) return;
+    message(text, kDefaultTitle, Icon::Information);
+}
 
 void QtDialogs::message(std::string_view text, std::string_view title, Icon icon) {
     QMessageBox box(toQtIcon(icon), toQt(title), toQt(text), QMessageBox::Ok, owner());

@@ -8,6 +8,9 @@ namespace wf {
 class QtDialogs : public Dialogs {
   public:
     void message(std::string_view text, std::string_view title, Icon icon) override;
+    // Shown in the status bar of the window in front (or of any main window), for a screen
+    // reader too; and in a box unless the learner wants the status bar only.
+    void confirm(std::string_view text) override;
     DialogButton ask(std::string_view text, std::string_view title, DialogButtons buttons,
                      std::optional<Icon> icon) override;
     std::optional<std::string> input(std::string_view prompt, std::string_view title,

@@ -251,7 +251,8 @@ class MainWindowTest : public QObject {
         const QList<QPair<QString, QStringList>> menus = {
             {"选项", {"注册新的背单词", "单词接龙\tCtrl+Z", "翻译\tCtrl+T", "收藏\tCtrl+C",
                       "学习统计\tCtrl+I", "错词本\tCtrl+M", "导出到 Anki…\tCtrl+E",
-                      "备份学习数据…\tCtrl+B", "恢复学习数据…\tCtrl+Shift+B"}},
+                      "备份学习数据…\tCtrl+B", "恢复学习数据…\tCtrl+Shift+B", "",
+                      "只在状态栏显示成功消息"}},
             {"播放控制", {"播放\tF5", "暂停_继续播放\tF6", "停止播放\tF7"}},
             {"关于", {"说明文档", "更新日志", "加入QQ群", "打开在Lanternhall的页面", "检查更新"}},
         };
