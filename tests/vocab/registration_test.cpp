@@ -603,7 +603,9 @@ TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
         const BuiltInWord& w = words[i];
         EXPECT_TRUE(seen.insert(w.en).second) << "twice: " << w.en;
         EXPECT_FALSE(w.wc.empty()) << w.en << " has no word class";
-        EXPECT_EQ(w.ch.find_first_of("abcdefghijklmnopqrstuvwxyz."), std::string::npos)
+        // Only the American partner of a British spelling is English inside a meaning.
+        const std::string ch = w.ch.substr(0, w.ch.find("（美 "));
+        EXPECT_EQ(ch.find_first_of("abcdefghijklmnopqrstuvwxyz."), std::string::npos)
             << w.en << " keeps a mark in its meaning: " << w.ch;
     }
     // The commonest words come first.
@@ -616,6 +618,11 @@ TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
     for (const char* everyday : {"you", "good", "time", "water", "mother", "school"}) {
         EXPECT_LT(rank(everyday), 1000u) << everyday;
     }
+    // A spelling pair is one entry under the British spelling; the modal may leads the month.
+    EXPECT_EQ(words.at(rank("colour")).ch, "颜色（美 color）");
+    EXPECT_EQ(rank("color"), words.size());
+    EXPECT_EQ(words.at(rank("may")).wc.rfind("modal v.", 0), 0u);
+    EXPECT_EQ(rank("May"), words.size());
     // A mark with a blank in it is one mark.
     const BuiltInWord& can = words.at(rank("can"));
     EXPECT_EQ(can.wc, "modal v.-情态动词");
