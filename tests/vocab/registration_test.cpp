@@ -592,6 +592,47 @@ TEST_F(Registration, AGradedListIsRegisteredWithoutNetworkInUnitsOfFifty) {
     EXPECT_EQ(setting("小红", "class"), "<none>");
 }
 
+TEST_F(Registration, AnExamListTakesEveryWordOfItsOwnFile) {
+    const GradedList& exam = kGradedLists[3];
+    ASSERT_EQ(exam.name, "中考词汇");
+    std::string data;
+    for (int i = 1; i <= 1234; ++i) data += "w" + std::to_string(i) + "---n. 词\r\n";
+    test::writeGb(gradedWordsFile(exam.file), data);
+    test::writeGb(gradedWordsFile(), "other---n. 别的\r\n");
+    RegistrationOutcome outcome = registerGradedList(exam, kClasses, m_context);
+    EXPECT_TRUE(outcome.registered);
+    EXPECT_EQ(outcome.units, 25);  // all 1,234 words, not the first 1,000 of graded.dat
+    EXPECT_EQ(setting("小明", "class"), "中考词汇");
+    EXPECT_NE(unitText(unitFilePath("中考词汇", 25)).find("<![CDATA[w1234]]>"), std::string::npos);
+
+    std::filesystem::remove(gradedWordsFile(exam.file));
+    m_dialogs.clear();
+    m_context.userName = "小红";
+    outcome = registerGradedList(exam, kClasses, m_context);
+    EXPECT_FALSE(outcome.registered);
+    EXPECT_EQ(messages(Kind::Message),
+              (std::vector<std::string>{"词库的数据文件 data/exam-zk.dat 丢失，无法注册这个词库。"}));
+}
+
+TEST(ShippedGradedLists, EveryExamListWordHasAMeaningAndAClassCommonestFirst) {
+    setProgramFolder(WF_SOURCE_DIR);
+    RecordingNotifier notifier;
+    std::vector<WordClass> classes = loadWordClasses(notifier);
+    for (const GradedList& list : kGradedLists) {
+        if (list.file == "graded.dat") continue;
+        std::vector<BuiltInWord> words = loadGradedWords(classes, list.file);
+        ASSERT_GT(words.size(), 1000u) << list.name;
+        std::set<std::string> seen;
+        for (const BuiltInWord& w : words) {
+            EXPECT_TRUE(seen.insert(w.en).second) << list.name << " twice: " << w.en;
+            EXPECT_FALSE(w.wc.empty()) << list.name << ": " << w.en << " has no word class";
+            EXPECT_FALSE(w.ch.empty()) << list.name << ": " << w.en << " has no meaning";
+        }
+        // The commonest words come first.
+        for (std::size_t i = 0; i < 50; ++i) EXPECT_LT(words[i].en.size(), 6u) << words[i].en;
+    }
+}
+
 TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
     setProgramFolder(WF_SOURCE_DIR);
     RecordingNotifier notifier;

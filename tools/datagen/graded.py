@@ -203,7 +203,8 @@ def build(library_entries):
             marks, meaning = FUNCTION_MEANINGS[word]
         else:
             meaning = meanings[word]
-            marks = guesser.marks(word, meaning)
+            # The American partner of a spelling pair is no meaning of its own.
+            marks = guesser.marks(word, re.sub(r"（美 [^）]*）$", "", meaning))
         spelled = SPELLING.get(word, word)
         american = curated.SPELLING_PAIRS.get(word)
         marks = corrections.get(spelled, corrections.get(word, corrections.get(american, marks)))
