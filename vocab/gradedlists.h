@@ -25,6 +25,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"常用英语3000词", 3000},
     {"常用英语5000词", 5000},
     {"中考词汇", 0, "exam-zk.dat"},
+    {"高考词汇", 0, "exam-gk.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;
 
