@@ -26,6 +26,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"常用英语5000词", 5000},
     {"中考词汇", 0, "exam-zk.dat"},
     {"高考词汇", 0, "exam-gk.dat"},
+    {"大学英语四级词汇", 0, "exam-cet4.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;
 

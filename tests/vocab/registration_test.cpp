@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -618,6 +619,9 @@ TEST(ShippedGradedLists, EveryExamListWordHasAMeaningAndAClassCommonestFirst) {
     setProgramFolder(WF_SOURCE_DIR);
     RecordingNotifier notifier;
     std::vector<WordClass> classes = loadWordClasses(notifier);
+    std::map<std::string, std::size_t> gradedRank;
+    const std::vector<BuiltInWord> graded = loadGradedWords(classes);
+    for (std::size_t i = 0; i < graded.size(); ++i) gradedRank.emplace(graded[i].en, i);
     for (const GradedList& list : kGradedLists) {
         if (list.file == "graded.dat") continue;
         std::vector<BuiltInWord> words = loadGradedWords(classes, list.file);
@@ -628,8 +632,16 @@ TEST(ShippedGradedLists, EveryExamListWordHasAMeaningAndAClassCommonestFirst) {
             EXPECT_FALSE(w.wc.empty()) << list.name << ": " << w.en << " has no word class";
             EXPECT_FALSE(w.ch.empty()) << list.name << ": " << w.en << " has no meaning";
         }
-        // The commonest words come first.
-        for (std::size_t i = 0; i < 50; ++i) EXPECT_LT(words[i].en.size(), 6u) << words[i].en;
+        // The commonest words come first: the words the graded lists hold keep their order there
+        // (but for the three one-letter or first words the ranking lacks).
+        std::size_t last = 0, inversions = 0;
+        for (const BuiltInWord& w : words) {
+            auto found = gradedRank.find(w.en);
+            if (found == gradedRank.end()) continue;
+            if (found->second < last) ++inversions;
+            last = found->second;
+        }
+        EXPECT_LE(inversions, 3u) << list.name;
     }
 }
 
