@@ -27,6 +27,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"中考词汇", 0, "exam-zk.dat"},
     {"高考词汇", 0, "exam-gk.dat"},
     {"大学英语四级词汇", 0, "exam-cet4.dat"},
+    {"大学英语六级词汇", 0, "exam-cet6.dat"},
     {"考研英语词汇", 0, "exam-ky.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;

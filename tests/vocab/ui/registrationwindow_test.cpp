@@ -100,7 +100,8 @@ class RegistrationWindowTest : public QObject {
         QCOMPARE(m_dialogs.shown()[0].icon, Icon::Information);
         QCOMPARE(items("组合框1"),
                  (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
-                              "高考词汇", "大学英语四级词汇", "考研英语词汇"}));
+                              "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
+                              "考研英语词汇"}));
         QCOMPARE(control<QComboBox>("组合框1")->currentIndex(), 0);
         QStringList counts = items("组合框2");
         QCOMPARE(counts.size(), 146);
@@ -127,8 +128,8 @@ class RegistrationWindowTest : public QObject {
         QVERIFY(shown(Kind::Message).isEmpty());
         QCOMPARE(items("组合框1"),
                  (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
-                              "高考词汇", "大学英语四级词汇", "考研英语词汇",
-                              "四级词汇"}));
+                              "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
+                              "考研英语词汇", "四级词汇"}));
     }
 
     void cancellingTheNameBoxStartsNothing() {
