@@ -29,6 +29,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"大学英语四级词汇", 0, "exam-cet4.dat"},
     {"大学英语六级词汇", 0, "exam-cet6.dat"},
     {"考研英语词汇", 0, "exam-ky.dat"},
+    {"雅思词汇", 0, "exam-ielts.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;
 

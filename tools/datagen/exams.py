@@ -35,7 +35,7 @@ LISTS = [
     ("GRE词汇", "gre", "exam-gre.dat"),
 ]
 # The lists whose every line has been read; the others are built and counted, not written.
-SHIPPED = {"zk", "gk", "cet4", "cet6", "ky"}
+SHIPPED = {"zk", "gk", "cet4", "cet6", "ky", "ielts"}
 
 WORD = re.compile(r"[A-Za-z][A-Za-z'-]*[A-Za-z]|[A-Za-z]")
 CHINESE = re.compile(r"[\u3400-\u9fff]")
@@ -93,6 +93,24 @@ def reviewed_meanings(graded_lines, library_lines, marks_of):
     return table
 
 
+def plural_base(word, table):
+    """The entry of the noun a plural stands for (books: book, feet: foot), when the lists hold
+    it; the lists teach the noun, so a plural member is studied as its noun."""
+    base = library.IRREGULAR.get(word)
+    candidates = [base] if base else []
+    if word.endswith("ies"):
+        candidates.append(word[:-3] + "y")
+    if word.endswith("es"):
+        candidates.append(word[:-2])
+    if word.endswith("s") and not word.endswith("ss"):
+        candidates.append(word[:-1])
+    for candidate in candidates:
+        entry = table.get(candidate)
+        if entry and "n." in graded.split_marks(entry[1]):
+            return entry
+    return None
+
+
 def build(graded_lines, library_lines, marks_of, automatic=None):
     """Returns {tag: (lines, report)}: lines are (word, marks, meaning), commonest first; the
     report counts what is left out and what still needs writing."""
@@ -134,7 +152,7 @@ def build(graded_lines, library_lines, marks_of, automatic=None):
                     report["left_out"] += 1
                     continue
             else:
-                entry = table.get(word.lower())
+                entry = table.get(word.lower()) or plural_base(word.lower(), table)
             if entry is None:
                 report["missing"].append(word)
                 if automatic and automatic(word):

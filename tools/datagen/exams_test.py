@@ -22,5 +22,17 @@ class ReviewedLines(unittest.TestCase):
                 self.assertIn(f"exams-2.tsv:{line}", str(failed.exception))
 
 
+class Plurals(unittest.TestCase):
+    def test_a_plural_member_is_studied_as_its_noun(self):
+        table = {"book": ("book", "n.", "书"), "city": ("city", "n.", "城市"),
+                 "foot": ("foot", "n.", "脚"), "run": ("run", "v.", "跑"),
+                 "box": ("box", "n.", "盒子")}
+        for member, noun in [("books", "book"), ("cities", "city"), ("feet", "foot"),
+                             ("boxes", "box"), ("runs", None), ("glass", None)]:
+            with self.subTest(member=member):
+                entry = exams.plural_base(member, table)
+                self.assertEqual(entry and entry[0], noun)
+
+
 if __name__ == "__main__":
     unittest.main()
