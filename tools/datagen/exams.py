@@ -166,5 +166,7 @@ def build(graded_lines, library_lines, marks_of, automatic=None):
             if CHINESE.search(first) and not set(CHINESE.findall(entry[2])) & \
                     set(CHINESE.findall(first)):
                 report["flagged"].append(entry[0])
+        # A plural member stands where its noun does.
+        lines.sort(key=lambda entry: order(entry[0]))
         results[tag] = (lines, report)
     return results
