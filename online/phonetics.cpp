@@ -130,12 +130,21 @@ std::optional<std::u16string> plainSymbols(std::u16string_view in) {
             case u'ɒ': out += u'ɑ'; break;
             case u'a': out += (next == u'ɪ' || next == u'ʊ') ? u'a' : u'ɑ'; break;
             case u'e': out += next == u'ɪ' ? u"e" : u"ɛ"; break;
-            case u'o': out += next == u'ʊ' ? u"o" : u"oʊ"; break;
+            case u'o': {
+                // four, fˈoːɹ: the r-coloured vowel the file writes ɔr.
+                const char16_t after = next == u'ː' && i + 2 < in.size() ? in[i + 2] : next;
+                out += next == u'ʊ' ? u"o" : after == u'ɹ' ? u"ɔ" : u"oʊ";
+                break;
+            }
             case u'g': out += u'ɡ'; break;
             case u'ɫ': out += u'l'; break;
             case u'ʍ': out += u'w'; break;
             case u'\u0329':  // a syllabic consonant: button, ˈbʌʔn̩, is /ˈbʌtən/
-                if (!out.empty()) out.insert(out.size() - 1, u"ə");
+                if (!out.empty()) {
+                    const char16_t consonant = out.back();
+                    out.back() = u'ə';
+                    out += consonant;
+                }
                 break;
             default:
                 if (std::u16string_view(u"iɪɛæɑɔʊuʌəɚɝbdfhjklmnŋprstvwzðθʃʒɡˈˌ ").find(c) ==
@@ -163,8 +172,13 @@ std::optional<std::u16string> stressedWord(std::u16string_view word) {
             if (pending != u'ˈ') pending = c;
             ++i;
         } else if (isVowel(c)) {
-            std::size_t end = i;
-            while (end < word.size() && isVowel(word[end])) ++end;
+            // One vowel, or a diphthong (aɪ, aʊ, eɪ, oʊ, ɔɪ); a vowel after it is a syllable of
+            // its own (our, ˈaʊɚ).
+            std::size_t end = i + 1;
+            if (end < word.size() && std::u16string_view(u"aeoɔ").find(c) != std::u16string_view::npos &&
+                (word[end] == u'ɪ' || word[end] == u'ʊ')) {
+                ++end;
+            }
             units.push_back({std::u16string(word.substr(i, end - i)), true, pending});
             pending = 0;
             i = end;
@@ -199,6 +213,10 @@ std::optional<std::u16string> stressedWord(std::u16string_view word) {
             primary = k;
             break;
         }
+    }
+    // A word read with a secondary stress only (our, ˌaʊɚ): that one is its main stress.
+    for (std::size_t k = 0; k < vowels.size() && primary == vowels.size(); ++k) {
+        if (units[vowels[k]].stress == u'ˌ') primary = k;
     }
     std::vector<char16_t> marks(units.size() + 1, 0);
     if (vowels.size() > 1) {

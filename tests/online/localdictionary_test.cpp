@@ -130,6 +130,10 @@ TEST(LocalDictionary, EspeakTranscriptionsAreWrittenInTheFilesSymbols) {
         {"tʃˈɜːtʃ", "/tʃɝtʃ/"},
         {"ɡˈʊd mˈɔːɹnɪŋ", "/ɡʊd ˈmɔrnɪŋ/"},          // two words
         {"mˈɛʒɚ", "/ˈmɛʒɚ/"},
+        {"fˈoːɹ", "/fɔr/"},                           // the r-coloured o
+        {"ɪmpˈoːɹtənt", "/ɪmˈpɔrtənt/"},
+        {"ˌaʊɚ", "/ˈaʊɚ/"},                           // only a secondary stress: the main one
+        {"fˈɛbɹuːˌɛɹi", "/ˈfɛbruɛri/"},               // a secondary after the main: none
     };
     for (const auto& c : cases) {
         EXPECT_EQ(phoneticFromEspeak(c.espeak), std::optional<std::string>(c.line)) << c.espeak;

@@ -221,11 +221,15 @@ class StudyWindowTest : public QObject {
         skipButton()->click();
         // espeak-ng's transcription, in the file's symbols and marked as machine-made.
         QCOMPARE(rows(), (QStringList{"quince", "/kwɪns/（机器注音）", "---", "n.", "榅桲"}));
-        // F2 on it reads the word.
+        // F2 on it reads the word, never the symbols (the word's own saying may come late).
+        m_window->waitForWorkers();
         m_speech->clear();
         list()->setCurrentRow(1);
         QTest::keyClick(list(), Qt::Key_F2);
-        QCOMPARE(m_speech->calls("speak:"), (Strings{"speak:quince"}));
+        const Strings said = m_speech->calls("speak:");
+        QVERIFY(!said.empty());
+        QCOMPARE(said.back(), std::string("speak:quince"));
+        for (const std::string& call : said) QVERIFY2(call.find('/') == std::string::npos, call.c_str());
     }
 
     void theSentenceExerciseAndItsAnalysis() {
