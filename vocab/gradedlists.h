@@ -30,6 +30,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"大学英语六级词汇", 0, "exam-cet6.dat"},
     {"考研英语词汇", 0, "exam-ky.dat"},
     {"雅思词汇", 0, "exam-ielts.dat"},
+    {"托福词汇", 0, "exam-toefl.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;
 

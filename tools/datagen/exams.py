@@ -35,7 +35,7 @@ LISTS = [
     ("GRE词汇", "gre", "exam-gre.dat"),
 ]
 # The lists whose every line has been read; the others are built and counted, not written.
-SHIPPED = {"zk", "gk", "cet4", "cet6", "ky", "ielts"}
+SHIPPED = {"zk", "gk", "cet4", "cet6", "ky", "ielts", "toefl"}
 
 WORD = re.compile(r"[A-Za-z][A-Za-z'-]*[A-Za-z]|[A-Za-z]")
 CHINESE = re.compile(r"[\u3400-\u9fff]")
