@@ -31,6 +31,7 @@ inline constexpr GradedList kGradedLists[] = {
     {"考研英语词汇", 0, "exam-ky.dat"},
     {"雅思词汇", 0, "exam-ielts.dat"},
     {"托福词汇", 0, "exam-toefl.dat"},
+    {"GRE词汇", 0, "exam-gre.dat"},
 };
 inline constexpr int kGradedUnitWords = 50;
 

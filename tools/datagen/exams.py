@@ -34,8 +34,9 @@ LISTS = [
     ("托福词汇", "toefl", "exam-toefl.dat"),
     ("GRE词汇", "gre", "exam-gre.dat"),
 ]
-# The lists whose every line has been read; the others are built and counted, not written.
-SHIPPED = {"zk", "gk", "cet4", "cet6", "ky", "ielts", "toefl"}
+# The lists whose every line has been read (all eight); a list taken out of here is built and
+# counted, not written.
+SHIPPED = {tag for _, tag, _ in LISTS}
 
 WORD = re.compile(r"[A-Za-z][A-Za-z'-]*[A-Za-z]|[A-Za-z]")
 CHINESE = re.compile(r"[\u3400-\u9fff]")

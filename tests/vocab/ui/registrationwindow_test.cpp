@@ -101,7 +101,7 @@ class RegistrationWindowTest : public QObject {
         QCOMPARE(items("组合框1"),
                  (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
                               "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
-                              "考研英语词汇", "雅思词汇", "托福词汇"}));
+                              "考研英语词汇", "雅思词汇", "托福词汇", "GRE词汇"}));
         QCOMPARE(control<QComboBox>("组合框1")->currentIndex(), 0);
         QStringList counts = items("组合框2");
         QCOMPARE(counts.size(), 146);
@@ -129,7 +129,7 @@ class RegistrationWindowTest : public QObject {
         QCOMPARE(items("组合框1"),
                  (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
                               "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
-                              "考研英语词汇", "雅思词汇", "托福词汇",
+                              "考研英语词汇", "雅思词汇", "托福词汇", "GRE词汇",
                               "四级词汇"}));
     }
 
