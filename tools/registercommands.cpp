@@ -31,9 +31,11 @@ const char* const kImportHelp =
 const char* const kRegisterHelp =
     "Usage: wordfern-cli register [--home DIR] --user NAME [--daily N] [--listen 0|1] LIST\n"
     "\n"
-    "Registers NAME for LIST: a graded list (常用英语1000词, 常用英语3000词, 常用英语5000词),\n"
-    "which needs no network, or a built-in list of data/address.dat, whose pages are fetched\n"
-    "one by one (with --listen 1 also the recordings of its words).\n"
+    "Registers NAME for LIST: a graded list (常用英语1000词, 常用英语3000词, 常用英语5000词)\n"
+    "or an exam list (中考词汇, 高考词汇, 大学英语四级词汇, 大学英语六级词汇, 考研英语词汇,\n"
+    "雅思词汇, 托福词汇, GRE词汇), which need no network, or a built-in list of\n"
+    "data/address.dat, whose pages are fetched one by one (with --listen 1 also the recordings\n"
+    "of its words).\n"
     "  --daily N      new words per day, 5 to 150 (default 20)\n"
     "Progress goes to standard error; the path of the list's first unit file is printed at the\n"
     "end. Exits with 1 when nothing was registered, 2 on bad arguments.\n";
