@@ -41,4 +41,14 @@ class PhoneticFile {
 // The phonetic line of an English word from the shared file, or nothing.
 std::optional<std::string> offlinePhonetic(std::string_view word);
 
+// What follows a transcription that espeak-ng made rather than a dictionary.
+inline constexpr std::string_view kMachinePhoneticMark = "（机器注音）";
+
+// espeak-ng's American IPA ("wˈɔːɾɚ") written as the file writes CMUdict's ("/ˈwɔtɚ/"): r for ɹ,
+// t for the flap and the glottal stop, no length marks, ə before a syllabic consonant, the stress
+// mark before the syllable's longest English onset rather than its vowel, none on a word of one
+// syllable, a secondary stress only before the main one and not next to it. Nothing when the
+// text holds no vowel or a symbol that is no sound of English.
+std::optional<std::string> phoneticFromEspeak(std::string_view espeakIpa);
+
 }  // namespace wf

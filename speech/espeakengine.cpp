@@ -88,6 +88,24 @@ void EspeakEngine::synthesizeOnThread(Synthesis& synthesis) {
                  espeakCHARS_UTF8, nullptr, &synthesis);
 }
 
+std::string EspeakEngine::phonemes(const std::string& voice, const std::string& text) {
+    std::string result;
+    m_thread.run([&] {
+        if (!initialiseOnThread() || espeak_SetVoiceByName(voice.c_str()) != EE_OK) return;
+        // Each call translates one clause and moves the pointer on; null after the last.
+        const void* at = text.c_str();
+        while (at) {
+            const char* clause = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, espeakPHONEMES_IPA);
+            if (!clause) break;
+            if (*clause) {
+                if (!result.empty()) result += ' ';
+                result += clause;
+            }
+        }
+    });
+    return result;
+}
+
 void EspeakEngine::synthesize(Synthesis synthesis, std::function<void()> done) {
     m_thread.post([this, synthesis = std::move(synthesis), done = std::move(done)]() mutable {
         synthesizeOnThread(synthesis);

@@ -33,6 +33,10 @@ class EspeakEngine {
         std::function<bool(const short* samples, int count)> sink;
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
+    // espeak-ng's IPA of UTF-8 text as the voice reads it ("wˈɔːɾɚ" for "water" in "en-us"),
+    // words separated by blanks; empty when it cannot run or the voice is missing.
+    std::string phonemes(const std::string& voice, const std::string& text);
+
     // Synthesises on the engine's thread and returns at once; done follows on that thread.
     void synthesize(Synthesis synthesis, std::function<void()> done);
     // The same, waiting for the end (benchmarks).

@@ -12,6 +12,7 @@
 
 #include "platform/codec.h"
 #include "speech/devicename.h"
+#include "speech/espeakengine.h"
 #include "speech/kvsynthtextcore.h"
 #include "speech/speechsettings.h"
 
@@ -369,6 +370,27 @@ KVTTS_EXPORT int32_t kvttsGetDeviceNameA(int32_t device, char* dst, int32_t len)
     return guarded(
         [&]() -> std::int32_t {
             return state().core ? wf::copyDeviceNameA(deviceName(device), dst, len) : 0;
+        },
+        0);
+}
+
+KVTTS_EXPORT int32_t kvttsGetPhonemesA(const char* text, char* dst, int32_t len) {
+    return guarded(
+        [&]() -> std::int32_t {
+            constexpr std::size_t kLongestText = 256;
+            if (!state().core || !text) return 0;
+            const std::string_view ansi(text, strnlen(text, kLongestText + 1));
+            if (ansi.size() > kLongestText) return 0;
+            const std::string ipa = wf::EspeakEngine::instance().phonemes(
+                "en-us", wf::decodeGb18030Lenient(ansi));
+            if (ipa.empty()) return 0;
+            const std::string out = wf::encodeGb18030(ipa);
+            const auto bytes = static_cast<std::int32_t>(out.size()) + 1;
+            if (!dst || len <= 0) return bytes;
+            if (len < bytes) return 0;  // a cut transcription would mislead
+            std::memcpy(dst, out.data(), out.size());
+            dst[out.size()] = '\0';
+            return static_cast<std::int32_t>(out.size());
         },
         0);
 }

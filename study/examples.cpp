@@ -1,6 +1,7 @@
 #include "study/examples.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "online/webpageaccess.h"
 #include "platform/codec.h"
@@ -70,11 +71,28 @@ std::optional<ExampleRows> findExamples(const std::string& en, const std::string
     return examplesFromLookup(text);
 }
 
-std::optional<std::string> offlinePhoneticLine(const std::string& en, const std::string& sentence) {
+std::optional<std::string> offlinePhoneticLine(
+    const std::string& en, const std::string& sentence,
+    const std::function<std::string(const std::string&)>& machine) {
     const std::string_view heading = std::string_view(sentence).substr(0, sentence.find("\r\n"));
     if (heading.find('[') != std::string_view::npos || heading.find('/') != std::string_view::npos)
         return std::nullopt;
-    return offlinePhonetic(en);
+    if (std::optional<std::string> line = offlinePhonetic(en)) return line;
+    // Only English words go to espeak-ng: letters, apostrophes, hyphens and blanks.
+    const bool english = !en.empty() && en.size() <= 64 &&
+        std::all_of(en.begin(), en.end(), [](unsigned char c) {
+            return std::isalpha(c) || c == '\'' || c == '-' || c == ' ';
+        }) && std::any_of(en.begin(), en.end(), [](unsigned char c) { return std::isalpha(c); });
+    if (!machine || !english) return std::nullopt;
+    std::optional<std::string> line = phoneticFromEspeak(machine(en));
+    if (!line) return std::nullopt;
+    return *line + std::string(kMachinePhoneticMark);
+}
+
+bool isPhoneticLine(std::string_view row) {
+    if (row.size() < 3) return false;
+    return (row.front() == '/' && row.find('/', 1) != std::string_view::npos) ||
+           (row.front() == '[' && row.find(']', 1) != std::string_view::npos);
 }
 
 void ExampleWorker::start(std::string en, std::string sentence,

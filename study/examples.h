@@ -56,8 +56,14 @@ std::optional<ExampleRows> findExamples(const std::string& en, const std::string
                                         const ExampleServices& services, std::stop_token stop);
 
 // The phonetic line of the Learn screen from the offline phonetics file, unless the first line of
-// the word's stored example block (the heading a fetch brought) already holds one.
-std::optional<std::string> offlinePhoneticLine(const std::string& en, const std::string& sentence);
+// the word's stored example block (the heading a fetch brought) already holds one. For a word
+// the file lacks, machine (the speech library's espeak-ng phonemes, when given) makes one, marked
+// as machine-made.
+std::optional<std::string> offlinePhoneticLine(
+    const std::string& en, const std::string& sentence,
+    const std::function<std::string(const std::string&)>& machine = {});
+// True for a row that is a phonetic transcription ("/ˈæpəl/", "[ˈæpl]"), which a voice cannot read.
+bool isPhoneticLine(std::string_view row);
 
 // The study window's example worker: one job at a time, a new one stops the last.
 class ExampleWorker {

@@ -42,7 +42,8 @@ bool removeFavourite(const std::filesystem::path& file, std::size_t entry, Notif
     return true;
 }
 
-std::vector<std::string> favouriteLines(const WordEntry& word) {
+std::vector<std::string> favouriteLines(const WordEntry& word,
+                                        const std::optional<std::string>& phonetic) {
     std::string sentence = word.sentence;
     for (std::size_t at; (at = sentence.find("\r\n")) != std::string::npos;) {
         sentence.replace(at, 2, " ");
@@ -53,7 +54,9 @@ std::vector<std::string> favouriteLines(const WordEntry& word) {
         when.replace(at, 5, "收藏时间：");
         at += std::string_view("收藏时间：").size();
     }
-    return {word.en, word.wc, word.ch, sentence, when};
+    std::vector<std::string> lines = {word.en, word.wc, word.ch, sentence, when};
+    if (phonetic) lines.insert(lines.begin() + 1, *phonetic);
+    return lines;
 }
 
 }  // namespace wf

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@ Favourites loadFavourites(const std::vector<std::filesystem::path>& files, Notif
 // atomically. False, with the learner told why, when the file cannot be read or written.
 bool removeFavourite(const std::filesystem::path& file, std::size_t entry, Notifier& notifier);
 
-// en, wc, ch, the example block on one line, and 收藏时间： with the time it was collected.
-std::vector<std::string> favouriteLines(const WordEntry& word);
+// en, the phonetic line when one is given, wc, ch, the example block on one line, and 收藏时间：
+// with the time it was collected.
+std::vector<std::string> favouriteLines(const WordEntry& word,
+                                        const std::optional<std::string>& phonetic = std::nullopt);
 
 }  // namespace wf

@@ -23,6 +23,7 @@ struct KvttsLibrary::Exports {
     decltype(&kvttsSpeakA) speakA = nullptr;
     decltype(&kvttsStop) stop = nullptr;
     decltype(&kvttsSetNotify) setNotify = nullptr;
+    decltype(&kvttsGetPhonemesA) phonemesA = nullptr;  // optional: older builds lack it
 
     template <typename F>
     bool bindOne(F& function, const char* name) {
@@ -35,7 +36,8 @@ struct KvttsLibrary::Exports {
                bindOne(nextVoiceA, "kvttsGetNextVoiceA") && bindOne(setVoiceA, "kvttsSetVoiceA") &&
                bindOne(setSpeed, "kvttsSetSpeed") && bindOne(setPitch, "kvttsSetPitch") &&
                bindOne(setVolume, "kvttsSetVolume") && bindOne(speakA, "kvttsSpeakA") &&
-               bindOne(stop, "kvttsStop") && bindOne(setNotify, "kvttsSetNotify");
+               bindOne(stop, "kvttsStop") && bindOne(setNotify, "kvttsSetNotify") &&
+               (bindOne(phonemesA, "kvttsGetPhonemesA") || true);
     }
 };
 
@@ -107,6 +109,20 @@ std::vector<std::string> KvttsLibrary::voices() {
         names.push_back(decodeGb18030Lenient(name));
     }
     return names;
+}
+
+std::string KvttsLibrary::phonemes(const std::string& word) {
+    std::lock_guard lock(m_mutex);
+    Exports* e = bind();
+    if (!e || !e->phonemesA) return {};
+    const std::string ansi = encodeGb18030(word);
+    const std::int32_t bytes = e->phonemesA(ansi.c_str(), nullptr, 0);
+    if (bytes <= 1) return {};
+    std::string buffer(static_cast<std::size_t>(bytes), '\0');
+    const std::int32_t copied = e->phonemesA(ansi.c_str(), buffer.data(), bytes);
+    if (copied <= 0) return {};
+    buffer.resize(static_cast<std::size_t>(copied));
+    return decodeGb18030Lenient(buffer);
 }
 
 bool KvttsLibrary::setVoice(const std::string& name) {

@@ -39,6 +39,7 @@ class KvttsLibrary : public SpeechApi {
     bool setVolume(int value) override;
     bool speak(const std::string& text) override;
     bool stop() override;
+    std::string phonemes(const std::string& word) override;
 
     // Says text and waits until it has been heard (the library's completion callback), at most
     // timeout. False when speaking did not start or did not end in time.

@@ -25,6 +25,9 @@ class SpeechApi {
     // Stops what is being said and starts saying text; returns at once.
     virtual bool speak(const std::string& text) = 0;
     virtual bool stop() = 0;
+    // espeak-ng's American IPA of an English word as the library gives it ("wˈɔːɾɚ"), for words
+    // no dictionary transcribes; empty when the library cannot.
+    virtual std::string phonemes(const std::string& /*word*/) { return {}; }
 };
 
 }  // namespace wf

@@ -47,13 +47,19 @@ void splitMarks(std::string_view field, const std::vector<WordClass>& classes,
 
 }  // namespace
 
-std::filesystem::path gradedWordsFile() {
-    return dataFile("graded.dat");
+std::string gradedDataMissingMessage(const GradedList& list) {
+    if (list.file == "graded.dat") return std::string(kGradedDataMissingMessage);
+    return "词库的数据文件 data/" + std::string(list.file) + " 丢失，无法注册这个词库。";
 }
 
-std::vector<BuiltInWord> loadGradedWords(const std::vector<WordClass>& classes) {
+std::filesystem::path gradedWordsFile(std::string_view file) {
+    return dataFile(file);
+}
+
+std::vector<BuiltInWord> loadGradedWords(const std::vector<WordClass>& classes,
+                                         std::string_view file) {
     std::vector<BuiltInWord> words;
-    std::optional<std::string> bytes = readFileBytes(gradedWordsFile());
+    std::optional<std::string> bytes = readFileBytes(gradedWordsFile(file));
     if (!bytes) return words;
     for (const ReferenceRecord& record : parseReferenceRecords(*bytes)) {
         BuiltInWord word;
@@ -77,10 +83,12 @@ RegistrationOutcome registerGradedList(const GradedList& list,
                                        const std::vector<WordClass>& classes,
                                        const RegistrationContext& context) {
     RegistrationOutcome outcome;
-    std::vector<BuiltInWord> words = loadGradedWords(classes);
-    if (words.size() > static_cast<std::size_t>(list.words)) words.resize(static_cast<std::size_t>(list.words));
+    std::vector<BuiltInWord> words = loadGradedWords(classes, list.file);
+    if (list.words > 0 && words.size() > static_cast<std::size_t>(list.words)) {
+        words.resize(static_cast<std::size_t>(list.words));
+    }
     if (words.empty()) {
-        context.dialogs.message(kGradedDataMissingMessage, kDefaultTitle, Icon::Error);
+        context.dialogs.message(gradedDataMissingMessage(list), kDefaultTitle, Icon::Error);
         outcome.enableRegister = true;
         return outcome;
     }

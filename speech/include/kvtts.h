@@ -62,6 +62,11 @@ int32_t kvttsSetDevice(int32_t device);
 int32_t kvttsGetDeviceNameW(int32_t device, char16_t* dst, int32_t count);
 int32_t kvttsGetDeviceNameA(int32_t device, char* dst, int32_t len);
 
+/* espeak-ng's IPA of an English text (American), whatever voice is selected, for words that no
+ * dictionary transcribes. GB18030 in and out; the return value as for kvttsGetDeviceNameA, 0 when
+ * espeak-ng is missing or the text is longer than 256 bytes. */
+int32_t kvttsGetPhonemesA(const char* text, char* dst, int32_t len);
+
 #ifdef __cplusplus
 }
 #endif

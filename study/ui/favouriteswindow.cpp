@@ -14,6 +14,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/dialogs.h"
 #include "platform/qt/widgets.h"
+#include "study/examples.h"
 #include "study/voiceprofiles.h"
 
 namespace wf {
@@ -104,8 +105,9 @@ void FavouritesWindow::showFavourite(QTreeWidgetItem* item) {
         return;
     }
     m_fields->clear();
-    for (const std::string& line :
-         favouriteLines(m_favourites.words[static_cast<std::size_t>(m_selected - 1)])) {
+    const WordEntry& word = m_favourites.words[static_cast<std::size_t>(m_selected - 1)];
+    // As on the Learn screen: the offline phonetic unless the stored example block has one.
+    for (const std::string& line : favouriteLines(word, offlinePhoneticLine(word.en, word.sentence))) {
         m_fields->addItem(qt(line));
     }
     m_fields->setCurrentRow(0);

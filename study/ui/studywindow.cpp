@@ -373,7 +373,11 @@ void StudyWindow::showNewWord() {
                                    &word->ch}) {
         m_list->addItem(row ? qt(*row) : QString("---"));
     }
-    if (std::optional<std::string> phonetic = offlinePhoneticLine(word->en, word->sentence)) {
+    auto machine = [this](const std::string& en) {
+        return m_services.speech ? m_services.speech->phonemes(en) : std::string();
+    };
+    if (std::optional<std::string> phonetic =
+            offlinePhoneticLine(word->en, word->sentence, machine)) {
         m_list->insertItem(1, qt(*phonetic));
     }
     // The word itself stands out from its meaning.
@@ -766,6 +770,10 @@ void StudyWindow::readSelectedRow() {
     QListWidgetItem* item = m_list->currentItem();
     if (!item || !m_started) return;
     std::string text = item->text().toStdString();
+    // The phonetic line under the word is read as the word it transcribes.
+    if (m_screen == Screen::Learn && m_list->row(item) > 0 && isPhoneticLine(text)) {
+        text = m_list->item(0)->text().toStdString();
+    }
     // Every other reading pauses between the words.
     if (!m_readItemToggle) std::replace(text.begin(), text.end(), ' ', ',');
     m_readItemToggle = !m_readItemToggle;

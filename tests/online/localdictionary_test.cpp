@@ -111,6 +111,39 @@ TEST(LocalDictionary, BrokenFilesAreRefusedOrAnswerNothing) {
     std::filesystem::remove_all(home);
 }
 
+TEST(LocalDictionary, EspeakTranscriptionsAreWrittenInTheFilesSymbols) {
+    // espeak-ng's en-us answers and what CMUdict's conversion writes for the same words.
+    const struct {
+        const char* espeak;
+        const char* line;
+    } cases[] = {
+        {"wˈɔːɾɚ", "/ˈwɔtɚ/"},                       // flap, length mark, stress before the onset
+        {"ˈæpəl", "/ˈæpəl/"},
+        {"kəmpjˈuːɾɚ", "/kəmˈpjutɚ/"},               // the longest onset: p j
+        {"ˌɪntɚnˈæʃənəl", "/ˌɪntɚˈnæʃənəl/"},       // a secondary stress before the main one
+        {"ˌʌndɚstˈænd", "/ˌʌndɚˈstænd/"},
+        {"fˌɪftˈiːn", "/fɪfˈtin/"},                    // ... but not right next to it
+        {"bˈɜːd", "/bɝd/"},                          // one syllable: no mark
+        {"ɹˈoʊzᵻz", "/ˈroʊzɪz/"},
+        {"bˈʌʔn̩", "/ˈbʌtən/"},                       // glottal stop, syllabic n
+        {"ɛkstɹˈɑː", "/ɛkˈstrɑ/"},
+        {"tʃˈɜːtʃ", "/tʃɝtʃ/"},
+        {"ɡˈʊd mˈɔːɹnɪŋ", "/ɡʊd ˈmɔrnɪŋ/"},          // two words
+        {"mˈɛʒɚ", "/ˈmɛʒɚ/"},
+        {"fˈoːɹ", "/fɔr/"},                           // the r-coloured o
+        {"ɪmpˈoːɹtənt", "/ɪmˈpɔrtənt/"},
+        {"ˌaʊɚ", "/ˈaʊɚ/"},                           // only a secondary stress: the main one
+        {"fˈɛbɹuːˌɛɹi", "/ˈfɛbruɛri/"},               // a secondary after the main: none
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(phoneticFromEspeak(c.espeak), std::optional<std::string>(c.line)) << c.espeak;
+    }
+    // No vowel, a sound English lacks, broken text: no line rather than a wrong one.
+    for (std::string_view bad : {"", "ʃ", "bˈax", "(fr)bɔ̃ʒˈuʁ(en)", "\xff\xfe"}) {
+        EXPECT_FALSE(phoneticFromEspeak(bad)) << bad;
+    }
+}
+
 TEST(LocalDictionary, PhoneticLineLeadsTheAnswer) {
     auto phonetics = std::make_shared<const PhoneticFile>(PhoneticFile::fromBytes(encodeGb18030(
         "water---/ˈwɔtɚ/\r\napple---/ˈæpəl/\r\nthree---fields---here\r\n---/x/\r\n")));

@@ -250,6 +250,27 @@ TEST(SynthSpeechService, TheMandarinVoiceSaysTheSampleSentenceAtANaturalPaceByDe
     EXPECT_GT(seconds(0), natural * 1.5) << "lower speeds are slower";
 }
 
+TEST(EspeakEngine, GivesTheIpaOfEnglishWordsForTheirPhoneticLine) {
+    EspeakEngine& engine = EspeakEngine::instance();
+    const std::string water = engine.phonemes("en-us", "water");
+    // espeak-ng's own symbols: the stress mark before the vowel, the American r-coloured ending.
+    EXPECT_NE(water.find("ˈɔ"), std::string::npos) << water;
+    EXPECT_NE(water.find("ɚ"), std::string::npos) << water;
+    EXPECT_EQ(engine.phonemes("en-us", "good morning").find(' ') != std::string::npos, true);
+    EXPECT_EQ(engine.phonemes("no-such-voice", "water"), "");
+    // Synthesis after it still speaks with its own voice.
+    std::size_t samples = 0;
+    EspeakEngine::Synthesis job;
+    job.voice = "en-us";
+    job.text = "water";
+    job.sink = [&](const short*, int count) {
+        samples += static_cast<std::size_t>(count);
+        return true;
+    };
+    engine.synthesizeNow(std::move(job));
+    EXPECT_GT(samples, 1000u);
+}
+
 TEST(FliteEngine, ScalesMeetTheVoicesOwnPaceAndPitchInTheMiddle) {
     EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(0), 1.0);
     EXPECT_DOUBLE_EQ(FliteEngine::durationStretch(10), 0.5);

@@ -64,6 +64,14 @@ TEST_F(FavouritesTest, TheExampleBlockIsOneLine) {
     EXPECT_EQ(lines[3], "apple 的例句 I like apples. 我喜欢苹果。");
 }
 
+TEST_F(FavouritesTest, APhoneticLineStandsUnderTheWord) {
+    const auto lines = favouriteLines(word("water", "例句"), std::string("/ˈwɔtɚ/"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "water");
+    EXPECT_EQ(lines[1], "/ˈwɔtɚ/");
+    EXPECT_EQ(lines[4], "例句");
+}
+
 TEST_F(FavouritesTest, NoFolderGivesNoFiles) {
     EXPECT_TRUE(collectionFiles(m_home / "school" / "collection").empty());
 }

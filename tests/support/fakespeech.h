@@ -2,6 +2,7 @@
 // ("voice:NAME", "speed:50", "speak:TEXT", "stop", ...). Safe from several threads.
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,16 @@ class FakeSpeech : public SpeechApi {
     bool setVolume(int value) override { return record("volume:" + std::to_string(value)); }
     bool speak(const std::string& text) override { return record("speak:" + text); }
     bool stop() override { return record("stop"); }
+    // What espeak-ng would answer for the words given by setPhonemes; not recorded as a call.
+    std::string phonemes(const std::string& word) override {
+        std::lock_guard lock(m_mutex);
+        auto found = m_phonemes.find(word);
+        return found == m_phonemes.end() ? std::string() : found->second;
+    }
+    void setPhonemes(const std::string& word, std::string ipa) {
+        std::lock_guard lock(m_mutex);
+        m_phonemes[word] = std::move(ipa);
+    }
 
     std::vector<std::string> calls() const {
         std::lock_guard lock(m_mutex);
@@ -54,6 +65,7 @@ class FakeSpeech : public SpeechApi {
     std::vector<std::string> m_voices;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_calls;
+    std::map<std::string, std::string> m_phonemes;
 };
 
 }  // namespace wf::test

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -628,6 +629,58 @@ TEST_F(Registration, AGradedListIsRegisteredWithoutNetworkInUnitsOfFifty) {
     EXPECT_EQ(setting("小红", "class"), "<none>");
 }
 
+TEST_F(Registration, AnExamListTakesEveryWordOfItsOwnFile) {
+    const GradedList& exam = kGradedLists[3];
+    ASSERT_EQ(exam.name, "中考词汇");
+    std::string data;
+    for (int i = 1; i <= 1234; ++i) data += "w" + std::to_string(i) + "---n. 词\r\n";
+    test::writeGb(gradedWordsFile(exam.file), data);
+    test::writeGb(gradedWordsFile(), "other---n. 别的\r\n");
+    RegistrationOutcome outcome = registerGradedList(exam, kClasses, m_context);
+    EXPECT_TRUE(outcome.registered);
+    EXPECT_EQ(outcome.units, 25);  // all 1,234 words, not the first 1,000 of graded.dat
+    EXPECT_EQ(setting("小明", "class"), "中考词汇");
+    EXPECT_NE(unitText(unitFilePath("中考词汇", 25)).find("<![CDATA[w1234]]>"), std::string::npos);
+
+    std::filesystem::remove(gradedWordsFile(exam.file));
+    m_dialogs.clear();
+    m_context.userName = "小红";
+    outcome = registerGradedList(exam, kClasses, m_context);
+    EXPECT_FALSE(outcome.registered);
+    EXPECT_EQ(messages(Kind::Message),
+              (std::vector<std::string>{"词库的数据文件 data/exam-zk.dat 丢失，无法注册这个词库。"}));
+}
+
+TEST(ShippedGradedLists, EveryExamListWordHasAMeaningAndAClassCommonestFirst) {
+    setProgramFolder(WF_SOURCE_DIR);
+    RecordingNotifier notifier;
+    std::vector<WordClass> classes = loadWordClasses(notifier);
+    std::map<std::string, std::size_t> gradedRank;
+    const std::vector<BuiltInWord> graded = loadGradedWords(classes);
+    for (std::size_t i = 0; i < graded.size(); ++i) gradedRank.emplace(graded[i].en, i);
+    for (const GradedList& list : kGradedLists) {
+        if (list.file == "graded.dat") continue;
+        std::vector<BuiltInWord> words = loadGradedWords(classes, list.file);
+        ASSERT_GT(words.size(), 1000u) << list.name;
+        std::set<std::string> seen;
+        for (const BuiltInWord& w : words) {
+            EXPECT_TRUE(seen.insert(w.en).second) << list.name << " twice: " << w.en;
+            EXPECT_FALSE(w.wc.empty()) << list.name << ": " << w.en << " has no word class";
+            EXPECT_FALSE(w.ch.empty()) << list.name << ": " << w.en << " has no meaning";
+        }
+        // The commonest words come first: the words the graded lists hold keep their order there
+        // (but for the three one-letter or first words the ranking lacks).
+        std::size_t last = 0, inversions = 0;
+        for (const BuiltInWord& w : words) {
+            auto found = gradedRank.find(w.en);
+            if (found == gradedRank.end()) continue;
+            if (found->second < last) ++inversions;
+            last = found->second;
+        }
+        EXPECT_LE(inversions, 3u) << list.name;
+    }
+}
+
 TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
     setProgramFolder(WF_SOURCE_DIR);
     RecordingNotifier notifier;
@@ -639,7 +692,9 @@ TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
         const BuiltInWord& w = words[i];
         EXPECT_TRUE(seen.insert(w.en).second) << "twice: " << w.en;
         EXPECT_FALSE(w.wc.empty()) << w.en << " has no word class";
-        EXPECT_EQ(w.ch.find_first_of("abcdefghijklmnopqrstuvwxyz."), std::string::npos)
+        // Only the American partner of a British spelling is English inside a meaning.
+        const std::string ch = w.ch.substr(0, w.ch.find("（美 "));
+        EXPECT_EQ(ch.find_first_of("abcdefghijklmnopqrstuvwxyz."), std::string::npos)
             << w.en << " keeps a mark in its meaning: " << w.ch;
     }
     // The commonest words come first.
@@ -652,6 +707,11 @@ TEST(ShippedGradedLists, EveryWordHasAMeaningAndAClassAndTheListsNest) {
     for (const char* everyday : {"you", "good", "time", "water", "mother", "school"}) {
         EXPECT_LT(rank(everyday), 1000u) << everyday;
     }
+    // A spelling pair is one entry under the British spelling; the modal may leads the month.
+    EXPECT_EQ(words.at(rank("colour")).ch, "颜色（美 color）");
+    EXPECT_EQ(rank("color"), words.size());
+    EXPECT_EQ(words.at(rank("may")).wc.rfind("modal v.", 0), 0u);
+    EXPECT_EQ(rank("May"), words.size());
     // A mark with a blank in it is one mark.
     const BuiltInWord& can = words.at(rank("can"));
     EXPECT_EQ(can.wc, "modal v.-情态动词");

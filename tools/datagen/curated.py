@@ -30,6 +30,11 @@ France Germany Italy Spain Greece
 English Chinese Japanese Korean Indian Russian Canadian Mexican Egyptian British Scottish Irish
 French German Italian Spanish Greek American African Asian European Australian
 Christmas Easter Thanksgiving God
+Dutch Swedish Turkish Portuguese Hungarian Danish Brazilian Norwegian Vietnamese Thai Austrian
+Welsh Persian Czech Belgian Hawaiian Israeli Ukrainian Finnish Romanian Swiss Arab Arabic Hebrew
+Latin Soviet Roman Christian Christianity Catholic Protestant Jewish Muslim Buddhist Hindu Bible
+Buddha Nazi Pacific Atlantic Arctic Mediterranean Caribbean Halloween Olympic Renaissance
+Victorian Mars Venus Jupiter
 """.split())
 
 # Given names, surnames and place names that the subtitles store capitalised and that are also a
@@ -41,10 +46,39 @@ newton hamlet viola li col cam gamma coke frost pike flint colt gale moss berry 
 dean bud peg smith woo brace
 """.split())
 
+# Words that Wikipedia's editing and markup carry far up its ranking (delete, align, template) and
+# the abbreviations of its references: ranked by the subtitles alone.
+MARKUP_WORDS = set("""
+delete deletion align modify user notable overlap template archive edit consensus copyright
+category nom admin merge alt rename width wiki speedy revert bytes citations rationale
+jan feb mar apr jun jul aug sep sept oct nov dec vol gov ga ff pp px
+""".split())
+
+# British spellings and their American partners: one entry, under the British spelling that
+# Chinese textbooks teach, with the American one in its meaning ("colour": 颜色（美 color）),
+# ranked by the commoner of the two.
+SPELLING_PAIRS = {
+    "colour": "color", "favourite": "favorite", "centre": "center", "theatre": "theater",
+    "honour": "honor", "labour": "labor", "realise": "realize", "organise": "organize",
+    "defence": "defense", "grey": "gray", "neighbour": "neighbor", "behaviour": "behavior",
+    "neighbourhood": "neighborhood", "licence": "license", "harbour": "harbor",
+    "offence": "offense", "catalogue": "catalog", "humour": "humor", "recognise": "recognize",
+    "apologise": "apologize", "jewellery": "jewelry", "flavour": "flavor", "rumour": "rumor",
+    "armour": "armor", "tumour": "tumor", "analyse": "analyze", "criticise": "criticize",
+    "organisation": "organization", "civilisation": "civilization", "fibre": "fiber",
+    "litre": "liter", "mould": "mold", "pyjamas": "pajamas", "aluminium": "aluminum",
+    "moustache": "mustache", "sceptical": "skeptical", "dialogue": "dialog",
+    "colourful": "colorful", "favour": "favor", "endeavour": "endeavor", "vapour": "vapor",
+    "kilometre": "kilometer", "centimetre": "centimeter", "metre": "meter",
+    "traveller": "traveler", "jeweller": "jeweler", "plough": "plow", "sombre": "somber",
+    "honourable": "honorable", "behavioural": "behavioral", "emphasise": "emphasize",
+    "specialise": "specialize", "memorise": "memorize", "summarise": "summarize",
+}
+
 # Words the library never carries, whatever the dictionary says: slurs, vulgar words and words
 # whose only short meaning is offensive.
 BLOCKED_WORDS = set("""
-fuck fucking fucked fucker shit shitty crap damn damned goddamn bitch bastard ass asshole
+fuck fucking fucked fucker motherfucker shit shitty crap damn damned goddamn bitch bastard ass asshole
 dick cock pussy cunt whore slut fag faggot nigger nigga retard retarded twat wank wanker
 bollocks bugger piss pissed prick tits boobs dyke homo tranny spic chink gook kike wop
 negro jap paki porn porno rape rapist sexy horny penis vagina anus

@@ -16,6 +16,7 @@ import glob
 import os
 import re
 
+import curated
 import inputs
 import library
 
@@ -46,6 +47,7 @@ FUNCTION_MEANINGS = {
     "can": ("modal v.", "能，可以"), "could": ("modal v.", "能，可能"),
     "might": ("modal v.", "可能"), "must": ("modal v.", "必须"),
     "ought": ("modal v.", "应该"),
+    "may": ("modal v. n.", "可以，可能，五月"),
     "and": ("conj.", "和"), "or": ("conj.", "或者"), "but": ("conj.", "但是"),
     "nor": ("conj.", "也不"), "so": ("adv. conj.", "如此，所以"),
     "yet": ("adv. conj.", "还，然而"), "if": ("conj.", "如果"), "than": ("conj.", "比"),
@@ -177,16 +179,22 @@ def build(library_entries):
     """The graded lines, commonest first, from the library's (word, meaning) pairs."""
     corrections = load_corrections()
     ranking = library.english_ranking(keep=frozenset(FUNCTION_MEANINGS))
+    # The ranking spells it as the month (curated.PROPER_WORDS); the modal is the commoner word.
+    ranking = ["may" if w == "May" else w for w in ranking]
     rank = {w: i for i, w in enumerate(ranking)}
     meanings = dict(library_entries)
     # One-letter words are missing from the ranking and are the commonest of all.
     first = [w for w in ("the", "i", "a") if w not in rank]
     words = first + [w for w in ranking if w in meanings or w in FUNCTION_MEANINGS]
-    words += [w for w, _ in library_entries if w not in rank]
+    words += [w for w, _ in library_entries if w not in rank and w != "May"]
 
-    unknown = sorted(set(corrections) - set(words[:SIZE]) - {SPELLING.get(w, w) for w in words[:SIZE]})
+    # The end of the lists moves as words are given meanings, so a correction may name any word
+    # of the ranking or the library; a word of neither is a typing error.
+    known = set(words) | {SPELLING.get(w, w) for w in words} | set(rank) | \
+        set(curated.SPELLING_PAIRS.values())
+    unknown = sorted(set(corrections) - known)
     if unknown:
-        raise SystemExit("word-class corrections for words outside the graded lists: " +
+        raise SystemExit("word-class corrections for words outside the ranking: " +
                          " ".join(unknown))
     guesser = Guesser()
     lines = []
@@ -195,8 +203,10 @@ def build(library_entries):
             marks, meaning = FUNCTION_MEANINGS[word]
         else:
             meaning = meanings[word]
-            marks = guesser.marks(word, meaning)
+            # The American partner of a spelling pair is no meaning of its own.
+            marks = guesser.marks(word, re.sub(r"（美 [^）]*）$", "", meaning))
         spelled = SPELLING.get(word, word)
-        marks = corrections.get(spelled, corrections.get(word, marks))
+        american = curated.SPELLING_PAIRS.get(word)
+        marks = corrections.get(spelled, corrections.get(word, corrections.get(american, marks)))
         lines.append((spelled, marks, meaning))
     return lines

@@ -13,6 +13,8 @@ import curated
 import inputs
 
 TARGET_SIZE = 5150
+# Every word this far down the cleaned ranking must have a meaning: the graded lists skip none.
+GAPLESS = 5000
 # Letters the word-chain game must never run out of: below this many words, later words of the
 # ranking are added for the letter.
 MIN_PER_LETTER = 25
@@ -79,7 +81,10 @@ def subtitle_ranks():
 
 
 def spelled(word):
-    """How the library writes a word of either input: lower case, except the proper nouns."""
+    """How the library writes a word of either input: lower case, except the proper nouns. An
+    all-capital spelling (the subtitles store "FALSE" so) is the word itself."""
+    if re.fullmatch(r"[A-Z]{2,}", word):
+        word = word.lower()
     if not re.fullmatch(r"[A-Za-z][a-z]*", word):
         return word
     capital = word[0].upper() + word[1:]
@@ -104,9 +109,16 @@ def english_ranking(keep=frozenset()):
         if (word in curated.FUNCTION_WORDS and word not in keep) or word in curated.BLOCKED_WORDS or \
                 word in curated.DROPPED_WORDS or word in curated.NAMES:
             continue
+        if word in curated.MARKUP_WORDS:
+            wr = sr  # its Wikipedia count is the markup's, not the word's
         scored.append((math.log(wr) + math.log(sr), word))
-    scored.sort()
-    return [w for _, w in scored]
+    # A spelling pair is one word, under its British spelling, at the better rank of the two.
+    british = {american: b for b, american in curated.SPELLING_PAIRS.items()}
+    best = {}
+    for score, word in scored:
+        word = british.get(word, word)
+        best[word] = min(score, best.get(word, score))
+    return [w for _, w in sorted((s, w) for w, s in best.items())]
 
 
 def inflection_bases(word):
@@ -178,11 +190,23 @@ IRREGULAR = {
 }
 
 
-# Inflected forms with a meaning of their own.
+# Words that end like an inflection and are words of their own, read by hand from the forms the
+# rules took out: plurals with a sense of their own, participles used as adjectives, -ing and -er
+# nouns, and words whose "base" is another word (sometimes, copper, sober).
 KEEP_INFLECTED = set("""
 news goods glasses clothes arms means savings belongings surroundings customs manners headquarters
 series species physics politics economics mathematics athletics thanks congratulations
 married tired interested excited surprised worried bored pleased scared used left
+sometimes towards lyrics pants shorts odds electronics mechanics
+complicated supposed concerned limited advanced determined experienced qualified distinguished
+sophisticated embarrassed disappointed satisfied confused crowded delighted relaxed skilled
+detailed balanced frightened exhausted shocked renowned reserved mixed fixed dedicated devoted
+isolated classified
+training painting prayer copper beginning reading learning understanding warning dancing
+swimming hunting shooting processing printing climbing camping skiing skating gambling blessing
+ranking misunderstanding programming heading calling exciting charming confusing surprising
+disappointing encouraging disturbing entertaining carrier trainer runner keeper reminder provider
+lecturer sober tier skipper starter swimmer footballer commissioner baker rider locker marker
 """.split())
 
 
@@ -357,6 +381,17 @@ def meaning_for(chinese, english, hand=None):
     return "，".join(picks)
 
 
+def paired_meaning(chinese, english, hand):
+    """meaning_for, where a British spelling of curated.SPELLING_PAIRS takes the meaning given to
+    either spelling and names its American partner."""
+    american = curated.SPELLING_PAIRS.get(english)
+    if not american:
+        return meaning_for(chinese, english, hand)
+    meaning = meaning_for(chinese, english, hand) if english in hand else (
+        meaning_for(chinese, american, hand) or meaning_for(chinese, english, hand))
+    return f"{meaning}（美 {american}）" if meaning else None
+
+
 def build(corrections):
     """Returns (entries, report) where entries are (english, chinese) pairs in library order.
 
@@ -366,9 +401,11 @@ def build(corrections):
     """
     chinese = ChineseSide()
     everything = english_ranking()
-    corrections.check_words(set(everything) | {en for en, _ in curated.HAND_WORDS})
+    corrections.check_words(set(everything) | {en for en, _ in curated.HAND_WORDS} |
+                            set(curated.SPELLING_PAIRS.values()))
     ranking = [w for w in everything if w not in corrections.removed]
-    ranked_set = set(ranking)
+    # The American spelling of a pair is a base too: "colors" is a form of "colour".
+    ranked_set = set(ranking) | set(curated.SPELLING_PAIRS.values())
     hand = dict(curated.MEANING_OVERRIDES)
     hand.update(corrections.meanings)
 
@@ -376,9 +413,9 @@ def build(corrections):
     cleaned = []
     bases = {}  # inflected form -> the word it is a form of
     for word in ranking:
-        meaning = meaning_for(chinese, word, hand)
+        meaning = paired_meaning(chinese, word, hand)
         base = inflection_base(word, meaning, word in hand, ranked_set,
-                               lambda b: meaning_for(chinese, b, hand), chinese.has_primary)
+                               lambda b: paired_meaning(chinese, b, hand), chinese.has_primary)
         if base:
             bases[word] = base
             continue
@@ -386,6 +423,8 @@ def build(corrections):
         if meaning:
             meanings[word] = meaning
 
+    for british, american in curated.SPELLING_PAIRS.items():
+        bases.setdefault(american, british)
     chosen = [w for w in cleaned if w in meanings][:TARGET_SIZE]
     chosen_set = set(chosen)
     per_letter = {}
@@ -412,9 +451,15 @@ def build(corrections):
         coverage[n] = (from_dictionary / len(top), sum(1 for w in top if w in meanings) / len(top))
     common = check_common_words(chosen_set, bases, corrections,
                                 lambda w: meaning_for(chinese, w, hand))
-    report = {"coverage": coverage, "per_letter": dict(sorted(per_letter.items())),
+    report = {"coverage": coverage, "gaps": gaps(cleaned, meanings, GAPLESS), "per_letter": dict(sorted(per_letter.items())),
               "size": len(chosen), "common": common}
     return [(w, meanings[w]) for w in chosen], report
+
+
+def gaps(cleaned, meanings, size):
+    """The words among the first size of the cleaned ranking that have no meaning: every one of
+    them must be given one by hand or taken out (a name) before the lists can be written."""
+    return [w for w in cleaned[:size] if w not in meanings]
 
 
 COMMON_WORDS = 1000

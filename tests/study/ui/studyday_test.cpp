@@ -407,7 +407,11 @@ class Learner {
 
     std::optional<std::string> findCollectedWord(FavouritesWindow* w) {
         auto* fields = control<QListWidget>(w, "列表框1");
-        if (fields->count() == 5) return std::nullopt;  // found: the day is over
+        // Found, with the phonetic line when the shipped file knows the word: the day is over.
+        if (fields->count() >= 5 &&
+            fields->item(fields->count() - 1)->text().startsWith("收藏时间：")) {
+            return std::nullopt;
+        }
         auto* tree = control<QTreeWidget>(w, "树型框1");
         const QList<QTreeWidgetItem*> lists = tree->findItems(kList, Qt::MatchExactly);
         if (lists.size() != 1 || lists[0]->childCount() != 1) {

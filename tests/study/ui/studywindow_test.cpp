@@ -208,15 +208,32 @@ class StudyWindowTest : public QObject {
     void theOfflinePhoneticLineStandsUnderTheWord() {
         std::filesystem::create_directories(m_home / "data");
         test::writeGb(m_home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\npear---/pɛr/\r\n");
-        prepare({word("apple", "苹果"), word("pear", "梨", "pear [pɛr]\r\nx"), word("plum", "李子")},
+        prepare({word("apple", "苹果"), word("pear", "梨", "pear [pɛr]\r\nx"), word("plum", "李子"),
+                 word("quince", "榅桲")},
                 5);
+        // The speech library's espeak-ng knows words the file lacks.
+        m_services = services();
+        m_speech->setPhonemes("quince", "kwˈɪns");
+        m_speech->setPhonemes("pear", "pˈɛɹ");
         open();
         QCOMPARE(rows(), (QStringList{"apple", "/ˈæpəl/", "---", "n.", "苹果"}));
         skipButton()->click();
         // A heading fetched with the examples brought its own phonetic line.
         QCOMPARE(rows().mid(0, 4), (QStringList{"pear", "---", "n.", "梨"}));
         skipButton()->click();
-        QCOMPARE(rows(), (QStringList{"plum", "---", "n.", "李子"}));  // a word the file lacks
+        QCOMPARE(rows(), (QStringList{"plum", "---", "n.", "李子"}));  // nobody knows it
+        skipButton()->click();
+        // espeak-ng's transcription, in the file's symbols and marked as machine-made.
+        QCOMPARE(rows(), (QStringList{"quince", "/kwɪns/（机器注音）", "---", "n.", "榅桲"}));
+        // F2 on it reads the word, never the symbols (the word's own saying may come late).
+        m_window->waitForWorkers();
+        m_speech->clear();
+        list()->setCurrentRow(1);
+        QTest::keyClick(list(), Qt::Key_F2);
+        const Strings said = m_speech->calls("speak:");
+        QVERIFY(!said.empty());
+        QCOMPARE(said.back(), std::string("speak:quince"));
+        for (const std::string& call : said) QVERIFY2(call.find('/') == std::string::npos, call.c_str());
     }
 
     void theSentenceExerciseAndItsAnalysis() {
@@ -301,6 +318,12 @@ class StudyWindowTest : public QObject {
         QTest::keyClick(list(), Qt::Key_F2);
         QCOMPARE(m_speech->calls("speak:"),
                  (Strings{"speak:n.,a,round,fruit", "speak:n. a round fruit"}));
+        // The phonetic line is read as the word it transcribes, not as its symbols.
+        QCOMPARE(list()->item(1)->text(), QString("/ˈæpəl/"));
+        m_speech->clear();
+        list()->setCurrentRow(1);
+        QTest::keyClick(list(), Qt::Key_F2);
+        QCOMPARE(m_speech->calls("speak:"), (Strings{"speak:apple"}));
         list()->setCurrentRow(0);
         m_speech->clear();
         QTest::keyClick(list(), Qt::Key_F9);
@@ -750,6 +773,9 @@ class StudyWindowTest : public QObject {
 
         QVERIFY(collectWord("A", word("apple", "苹果"), LocalTime{2026, 3, 5, 14, 0, 0}, m_dialogs));
         QVERIFY(collectWord("B", word("pear", "梨"), LocalTime{2026, 3, 5, 9, 0, 0}, m_dialogs));
+        QVERIFY(!std::filesystem::is_symlink(m_home / "data"));  // never the source tree's file
+        std::filesystem::create_directories(m_home / "data");
+        test::writeGb(m_home / "data" / "phonetics.dat", "apple---/ˈæpəl/\r\n");
         auto* window = new FavouritesWindow(*m_services->voices, m_dialogs);
         QVERIFY(window->load());
         window->show();
@@ -759,18 +785,20 @@ class StudyWindowTest : public QObject {
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(tree->topLevelItem(0)->text(0), QString("A"));
         QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QString("pear"));
-        // Enter on a list opens it; Enter on a word shows its five lines.
+        // Enter on a list opens it; Enter on a word shows its lines, the offline phonetic under
+        // the word.
         tree->setCurrentItem(tree->topLevelItem(0));
         QTest::keyClick(tree, Qt::Key_Return);
         QVERIFY(tree->topLevelItem(0)->isExpanded());
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));
         QTest::keyClick(tree, Qt::Key_Return);
-        QCOMPARE(fields->count(), 5);
+        QCOMPARE(fields->count(), 6);
         QCOMPARE(fields->item(0)->text(), QString("apple"));
-        QCOMPARE(fields->item(2)->text(), QString("苹果"));
-        QVERIFY2(fields->item(4)->text().startsWith("收藏时间：") &&
-                     fields->item(4)->text().contains("14时"),
-                 qPrintable(fields->item(4)->text()));
+        QCOMPARE(fields->item(1)->text(), QString("/ˈæpəl/"));
+        QCOMPARE(fields->item(3)->text(), QString("苹果"));
+        QVERIFY2(fields->item(5)->text().startsWith("收藏时间：") &&
+                     fields->item(5)->text().contains("14时"),
+                 qPrintable(fields->item(5)->text()));
         QVERIFY(fields->hasFocus() || !QApplication::focusWidget());
         const std::size_t before = spoken();
         QTest::keyClick(fields, Qt::Key_Space);

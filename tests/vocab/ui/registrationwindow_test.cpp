@@ -98,7 +98,10 @@ class RegistrationWindowTest : public QObject {
         QCOMPARE(m_window->windowTitle(), QString("选择要被的单词类型 Wordfern"));
         QCOMPARE(shown(Kind::Message), QStringList{"无法联网，不能下载单词"});
         QCOMPARE(m_dialogs.shown()[0].icon, Icon::Information);
-        QCOMPARE(items("组合框1"), (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词"}));
+        QCOMPARE(items("组合框1"),
+                 (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
+                              "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
+                              "考研英语词汇", "雅思词汇", "托福词汇", "GRE词汇"}));
         QCOMPARE(control<QComboBox>("组合框1")->currentIndex(), 0);
         QStringList counts = items("组合框2");
         QCOMPARE(counts.size(), 146);
@@ -124,7 +127,10 @@ class RegistrationWindowTest : public QObject {
         open();
         QVERIFY(shown(Kind::Message).isEmpty());
         QCOMPARE(items("组合框1"),
-                 (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "四级词汇"}));
+                 (QStringList{"常用英语1000词", "常用英语3000词", "常用英语5000词", "中考词汇",
+                              "高考词汇", "大学英语四级词汇", "大学英语六级词汇",
+                              "考研英语词汇", "雅思词汇", "托福词汇", "GRE词汇",
+                              "四级词汇"}));
     }
 
     void cancellingTheNameBoxStartsNothing() {
@@ -191,7 +197,7 @@ class RegistrationWindowTest : public QObject {
         test::writeGb(m_home / "data" / "address.dat", "慢词库---" + server.url("/page") + "\r\n");
         m_online = true;
         open();
-        control<QComboBox>("组合框1")->setCurrentIndex(3);
+        control<QComboBox>("组合框1")->setCurrentIndex(static_cast<int>(std::size(kGradedLists)));
         m_dialogs.answerAsk(DialogButton::No);  // no recordings
         m_dialogs.answerInput(std::string("小刚"));
         QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
