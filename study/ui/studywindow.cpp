@@ -30,6 +30,7 @@
 #include "study/reviewtest.h"
 #include "study/statistics.h"
 #include "study/ui/accessiblenames.h"
+#include "study/ui/learncarddelegate.h"
 #include "study/ui/scheduledialog.h"
 #include "study/ui/learnservices.h"
 #include "vocab/referencedata.h"
@@ -112,6 +113,8 @@ void StudyWindow::buildControls() {
 
     m_list = new QListWidget;
     m_list->setObjectName("超级列表框1");
+    m_card = new LearnCardDelegate(m_list);
+    m_list->setItemDelegate(m_card);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     // Example sentences wrap instead of running off to the right.
     m_list->setWordWrap(true);
@@ -380,11 +383,9 @@ void StudyWindow::showNewWord() {
             offlinePhoneticLine(word->en, word->sentence, machine)) {
         m_list->insertItem(1, qt(*phonetic));
     }
-    // The word itself stands out from its meaning.
-    QFont font = m_list->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    m_list->item(0)->setFont(font);
+    // The word itself stands out from its meaning: the rows are drawn as a card.
+    m_card->setCard(true);
+    m_list->doItemsLayout();
     m_list->setCurrentRow(0);
     m_list->setFocus();
 
@@ -417,6 +418,7 @@ void StudyWindow::showQuestion() {
     setPrompt(qt(m_question.prompt), m_listFrame, kQuizFrameCaption);
 
     m_fillingOptions = true;
+    m_card->setCard(false);
     m_list->clear();
     m_list->setEnabled(true);
     for (const std::string& option : m_question.options) {
@@ -546,6 +548,7 @@ void StudyWindow::showDictationWord() {
     m_screen = Screen::Dictation;
     m_mark->setText("+1(&D)");
     m_mark->setEnabled(true);
+    m_card->setCard(false);
     m_list->clear();
     m_list->setEnabled(false);
     // The list's caption still asked the last quiz question.

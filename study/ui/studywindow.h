@@ -31,6 +31,7 @@ class QToolBar;
 
 namespace wf {
 
+class LearnCardDelegate;
 class SoundSequence;
 
 class Dialogs;
@@ -178,6 +179,7 @@ class StudyWindow : public QMainWindow {
     QGroupBox* m_listFrame = nullptr;
     QGroupBox* m_boxFrame = nullptr;
     QListWidget* m_list = nullptr;
+    LearnCardDelegate* m_card = nullptr;
     QTextEdit* m_box = nullptr;
     QPushButton* m_collect = nullptr;
     QPushButton* m_skip = nullptr;
