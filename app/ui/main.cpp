@@ -14,6 +14,7 @@
 #include "home/settings.h"
 #include "app/shippeddata.h"
 #include "app/ui/mainwindow.h"
+#include "platform/qt/colorscheme.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/windowsettings.h"
 #include "platform/qt/qttranslations.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(icon);
     wf::installQtChineseTranslations(app);  // without them the buttons stay in English
     wf::useReadableFonts();
+    // Light or dark as the desktop asks, following a change while running.
+    wf::ColorSchemeFollower colorScheme;
     const QString executableName = QFileInfo(QApplication::applicationFilePath()).fileName();
 
     wf::SingleInstanceGuard guard;

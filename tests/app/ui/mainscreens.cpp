@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "platform/qt/colorscheme.h"
 #include "platform/qt/fonts.h"
 #include "home/programfolder.h"
 #include "app/ui/mainwindow.h"
@@ -25,6 +26,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     wf::useReadableFonts();
+    wf::ColorSchemeFollower colorScheme;  // WORDFERN_COLOR_SCHEME=dark for the dark pictures
     if (argc < 2) {
         std::fputs("usage: main_screens OUT_FOLDER\n", stderr);
         return 2;

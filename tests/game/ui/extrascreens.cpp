@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/qt/colorscheme.h"
 #include "platform/qt/fonts.h"
 #include "home/programfolder.h"
 #include "game/ui/wordchainwindow.h"
@@ -97,6 +98,7 @@ bool updater(const std::filesystem::path& out) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     wf::useReadableFonts();
+    wf::ColorSchemeFollower colorScheme;  // WORDFERN_COLOR_SCHEME=dark for the dark pictures
     if (argc < 2) {
         std::fputs("usage: extra_screens OUT_FOLDER\n", stderr);
         return 2;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <random>
 
+#include "platform/qt/colorscheme.h"
 #include "platform/qt/fonts.h"
 #include "home/programfolder.h"
 #include "home/settings.h"
@@ -39,6 +40,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     wf::useReadableFonts();
+    wf::ColorSchemeFollower colorScheme;  // WORDFERN_COLOR_SCHEME=dark for the dark pictures
     if (argc < 2) {
         std::fputs("usage: study_screens OUT_FOLDER\n", stderr);
         return 2;

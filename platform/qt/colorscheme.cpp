@@ -1,0 +1,150 @@
+#include "platform/qt/colorscheme.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QPalette>
+#include <QProcess>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cstdlib>
+
+namespace wf {
+namespace {
+
+constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr const char* kPortalSettings = "org.freedesktop.portal.Settings";
+
+// The portal's value: 1 prefers dark, 2 prefers light, 0 says nothing.
+std::optional<ColorScheme> fromPortalValue(const QVariant& value) {
+    QVariant inner = value;
+    while (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>()) {
+        inner = inner.value<QDBusVariant>().variant();
+    }
+    bool ok = false;
+    const uint scheme = inner.toUInt(&ok);
+    if (!ok || scheme == 0) return std::nullopt;
+    return scheme == 1 ? ColorScheme::Dark : ColorScheme::Light;
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230);
+    const QColor disabled(127, 127, 127), highlight(61, 142, 220);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(160, 160, 160));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Link, QColor(110, 175, 255));
+    p.setColor(QPalette::LinkVisited, QColor(170, 140, 255));
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Light, QColor(70, 70, 74));
+    p.setColor(QPalette::Midlight, QColor(58, 58, 62));
+    p.setColor(QPalette::Mid, QColor(90, 90, 95));
+    p.setColor(QPalette::Dark, QColor(25, 25, 27));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, disabled);
+    }
+    return p;
+}
+
+}  // namespace
+
+std::optional<ColorScheme> colorSchemeFromEnvironment() {
+    const QString wanted = qEnvironmentVariable("WORDFERN_COLOR_SCHEME").toLower();
+    if (wanted == "dark") return ColorScheme::Dark;
+    if (wanted == "light") return ColorScheme::Light;
+    return std::nullopt;
+}
+
+std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
+    // GNOME keeps it in its settings database, which only gsettings reads.
+    QProcess gsettings;
+    gsettings.start("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"});
+    if (gsettings.waitForFinished(500) && gsettings.exitCode() == 0) {
+        const QString value = QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
+        if (value.contains("dark")) return ColorScheme::Dark;
+        if (value.contains("light")) return ColorScheme::Light;
+    } else {
+        gsettings.kill();
+        gsettings.waitForFinished(100);
+    }
+    // KDE: the window background of the colour scheme in use.
+    const QString kdeglobals = QDir::homePath() + "/.config/kdeglobals";
+    if (QFile::exists(kdeglobals)) {
+        QSettings kde(kdeglobals, QSettings::IniFormat);
+        const QStringList rgb = kde.value("Colors:Window/BackgroundNormal").toStringList();
+        if (rgb.size() == 3) {
+            const QColor background(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt());
+            return background.lightness() < 128 ? ColorScheme::Dark : ColorScheme::Light;
+        }
+    }
+    return std::nullopt;
+}
+
+void applyColorScheme(ColorScheme scheme) {
+    if (scheme == ColorScheme::Dark) {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setPalette(darkPalette());
+    } else {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+}
+
+ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
+    if (std::optional<ColorScheme> wanted = colorSchemeFromEnvironment()) {
+        m_fixed = true;
+        applyColorScheme(*wanted);
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        if (std::optional<ColorScheme> desktop = colorSchemeFromDesktopFiles()) {
+            applyColorScheme(*desktop);
+        }
+        return;
+    }
+    bus.connect(kPortalService, kPortalPath, kPortalSettings, "SettingChanged", this,
+                SLOT(portalSettingChanged(QString, QString, QVariant)));
+    askPortal();
+}
+
+void ColorSchemeFollower::askPortal() {
+    QDBusMessage read = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
+                                                       kPortalSettings, "Read");
+    read << QString("org.freedesktop.appearance") << QString("color-scheme");
+    auto* watcher = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(read, 1000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* call) {
+        QDBusPendingReply<QVariant> reply = *call;
+        std::optional<ColorScheme> scheme;
+        if (!reply.isError()) scheme = fromPortalValue(reply.value());
+        if (!scheme) scheme = colorSchemeFromDesktopFiles();
+        if (scheme) applyColorScheme(*scheme);
+        call->deleteLater();
+    });
+}
+
+void ColorSchemeFollower::portalSettingChanged(const QString& group, const QString& key,
+                                               const QVariant& value) {
+    if (m_fixed || group != "org.freedesktop.appearance" || key != "color-scheme") return;
+    applyColorScheme(fromPortalValue(value).value_or(ColorScheme::Light));
+}
+
+}  // namespace wf

@@ -1,0 +1,54 @@
+// Light or dark as asked: the environment's choice, and KDE's window colour when there is no
+// portal to ask; dark means a dark palette for every window.
+#include "platform/qt/colorscheme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QtTest>
+
+#include "tests/support/testsupport.h"
+
+namespace wf {
+
+class ColorSchemeTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void theEnvironmentDecides() {
+        qputenv("WORDFERN_COLOR_SCHEME", "dark");
+        { ColorSchemeFollower follower; }
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
+        QVERIFY(QApplication::palette().color(QPalette::Text).lightness() > 150);
+        qputenv("WORDFERN_COLOR_SCHEME", "light");
+        { ColorSchemeFollower follower; }
+        QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
+        qunsetenv("WORDFERN_COLOR_SCHEME");
+        QCOMPARE(colorSchemeFromEnvironment(), std::nullopt);
+    }
+
+    void kdesWindowColourSaysWhichWithoutAPortal_data() {
+        QTest::addColumn<QByteArray>("background");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("breeze dark") << QByteArray("32,35,38") << int(ColorScheme::Dark);
+        QTest::newRow("breeze") << QByteArray("239,240,241") << int(ColorScheme::Light);
+    }
+    void kdesWindowColourSaysWhichWithoutAPortal() {
+        QFETCH(QByteArray, background);
+        QFETCH(int, expected);
+        const std::filesystem::path home = test::makeTempDir("wordfern-kde-");
+        test::writeBytes(home / ".config" / "kdeglobals",
+                         "[Colors:Window]\nBackgroundNormal=" + background.toStdString() + "\n");
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+        const std::optional<ColorScheme> scheme = colorSchemeFromDesktopFiles();
+        qputenv("HOME", oldHome);
+        std::filesystem::remove_all(home);
+        QVERIFY(scheme.has_value());
+        QCOMPARE(int(*scheme), expected);
+    }
+};
+
+}  // namespace wf
+
+QTEST_MAIN(wf::ColorSchemeTest)
+#include "colorscheme_test.moc"
