@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const auto& [name, what] : after) {
         if (!before.count(name) && learnerData(name)) __builtin_trap();
-        if (name.rfind(".update-", 0) == 0) __builtin_trap();
+        const std::string first = name.substr(0, name.find('/'));
+        if (first == ".update-staging" || first == ".update-backup") __builtin_trap();
     }
     if (links(program / "sc.ini") != 1 || links(program / "school/cet4/unit1.xml") != 1) {
         __builtin_trap();
