@@ -29,7 +29,8 @@ void checkList(const wf::ArticleList& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // As the window has it: the body read as UTF-8.
-    const std::string page = wf::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string page =
+        wf::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
     checkList(wf::LoadKekenetList(page, "http://www.kekenet.com/menu/14244/List_2.shtml"));
     checkList(wf::LoadIcibaList(page, "http://news.iciba.com/study/todays_phrase/"));
     const wf::Article kekenet = wf::OpenKekenetArticle(page, "http://k6.kekenet.com");

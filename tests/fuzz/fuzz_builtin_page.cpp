@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"adj.", "形容词"}, {"adv.", "副词"}, {"vt.", "及物动词"}, {"n.", "名词"}, {"v.", "动词"},
     };
     // As the download reads a page: UTF-8, without tabs and line breaks.
-    std::string page =
-        wf::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string page = wf::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
     std::erase_if(page, [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
     for (const wf::BuiltInWord& word : wf::parseBuiltInPage(page, table)) {
         if (word.en.empty()) __builtin_trap();

@@ -29,9 +29,12 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
         const std::string name = fs::relative(it->path(), root).string();
-        if (it->is_symlink()) tree[name] = "L" + fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) tree[name] = "D";
-        else tree[name] = "F" + wf::readFileBytes(it->path()).value_or("?");
+        if (it->is_symlink())
+            tree[name] = "L" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[name] = "D";
+        else
+            tree[name] = "F" + wf::readFileBytes(it->path()).value_or("?");
     }
     return tree;
 }
