@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path f =
             fs::temp_directory_path() / ("wordfern-fuzz-daily-" + std::to_string(::getpid()));
         fs::create_directories(f);
+        // A run that ends normally takes its folder along; a crash leaves it to look at.
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(
+                fs::temp_directory_path() / ("wordfern-fuzz-daily-" + std::to_string(::getpid())),
+                ec);
+        });
         return f;
     }();
     constexpr const char* kToday = "2018-03-05";

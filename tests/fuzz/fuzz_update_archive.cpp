@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,6 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            ("wordfern-fuzz-update-" + std::to_string(::getpid()));
         fs::remove_all(f);
         fs::create_directories(f);
+        // A run that ends normally takes its folder along; a crash leaves it to look at.
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(
+                fs::temp_directory_path() / ("wordfern-fuzz-update-" + std::to_string(::getpid())),
+                ec);
+        });
         return f;
     }();
     const fs::path program = folder / "program", outside = folder / "outside";
