@@ -153,8 +153,12 @@ Article OpenKekenetArticle(std::string_view page, std::string_view audioServer) 
     Article article;
     const std::string name = firstGroup(R"re(thunder_url ="([\s\S]*?)")re", page);
     if (!trimBlanks(name).empty() && !audioServer.empty()) {
-        // The name is a path on the audio server; resolving it keeps it there.
-        article.audio = webAddress(withoutTrailingSlash(audioServer) + "/", name).value_or("");
+        // The name is a path on the audio server: an address of another host ("http://…",
+        // "//…") that the page puts there is not played.
+        const std::string server = withoutTrailingSlash(audioServer) + "/";
+        const std::optional<std::string> root = webAddress(server, "/");
+        const std::optional<std::string> address = webAddress(server, name);
+        if (root && address && address->starts_with(*root)) article.audio = *address;
     }
     std::string text(page);
     HtmlToText(text);

@@ -119,6 +119,16 @@ std::string dailySentenceLabel(std::string_view answer) {
            "\r\n更新时间:" + firstGroup(R"re("dateline":"(.*?)")re", answer);
 }
 
+ServiceAnswer readServiceAnswer(std::string_view body) {
+    ServiceAnswer read;
+    read.answer = ConvertEscapes(Utf8ToAnsi(body), "to16un");
+    // The conversion turned each escaped "/" into "%/".
+    std::string tts = firstGroup(R"re("tts":"(.*?)")re", read.answer);
+    tts.erase(std::remove(tts.begin(), tts.end(), '%'), tts.end());
+    read.recording = webAddress({}, tts);
+    return read;
+}
+
 std::filesystem::path dailyCacheFolder() {
     return tempFolder() / "daily";
 }
@@ -155,19 +165,15 @@ DailySentence FetchDailySentence(std::string_view dateText, std::string_view tod
         std::optional<std::string> body = fetchWhole(source.apiAddress + "/dsapi/?date=" + date,
                                                      dailyLimits(source.stop, 1u << 20));
         if (!body) return {};
-        std::string answer = ConvertEscapes(Utf8ToAnsi(*body), "to16un");
-        if (answer.empty() || source.stop.stop_requested()) return {};
-        writeFileAtomically(answerPath(folder, date), encodeGb18030(answer));
-
-        // The conversion turned each escaped "/" into "%/".
-        std::string tts = firstGroup(R"re("tts":"(.*?)")re", answer);
-        tts.erase(std::remove(tts.begin(), tts.end(), '%'), tts.end());
-        if (std::optional<std::string> address = webAddress({}, tts)) {
-            if (auto recording = fetchWhole(*address, dailyLimits(source.stop, 16u << 20))) {
+        ServiceAnswer read = readServiceAnswer(*body);
+        if (read.answer.empty() || source.stop.stop_requested()) return {};
+        writeFileAtomically(answerPath(folder, date), encodeGb18030(read.answer));
+        if (read.recording) {
+            if (auto recording = fetchWhole(*read.recording, dailyLimits(source.stop, 16u << 20))) {
                 writeFileAtomically(dailyRecordingPath(folder, date), *recording);
             }
         }
-        return fromAnswer(DailySentence::From::Service, date, std::move(answer), folder);
+        return fromAnswer(DailySentence::From::Service, date, std::move(read.answer), folder);
     }
 
     // Offline: the date's own kept answer, else any kept one.

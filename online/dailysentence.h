@@ -26,6 +26,14 @@ bool isDateText(std::string_view text);
 // four lines (CR LF); a field the answer lacks stays empty.
 std::string dailySentenceLabel(std::string_view answer);
 
+// A body of the service as the answer that is kept and shown (escapes converted) and the address
+// of its recording, when it names an http(s) one.
+struct ServiceAnswer {
+    std::string answer;
+    std::optional<std::string> recording;
+};
+ServiceAnswer readServiceAnswer(std::string_view body);
+
 // The program folder's temp/daily/.
 std::filesystem::path dailyCacheFolder();
 

@@ -345,6 +345,11 @@ TEST(Articles, KekenetTextAndRecordingIcibaLines) {
         {"Sound/2018/03/phrase0305.mp3", "http://k6.kekenet.com/Sound/2018/03/phrase0305.mp3"},
         {"/Sound/a.mp3", "http://k6.kekenet.com/Sound/a.mp3"},
         {"@evil.example/a.mp3", "http://k6.kekenet.com/@evil.example/a.mp3"},
+        {"http://k6.kekenet.com/Sound/b.mp3", "http://k6.kekenet.com/Sound/b.mp3"},
+        {"http://evil.example/a.mp3", ""},  // another host
+        {"//evil.example/a.mp3", ""},
+        {"http://k6.kekenet.com@evil.example/a.mp3", ""},
+        {"http://k6.kekenet.com.evil.example/a.mp3", ""},
         {"javascript:alert(1)", ""},
         {"file:///etc/passwd", ""},
         {"", ""},
