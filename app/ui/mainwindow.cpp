@@ -28,6 +28,7 @@
 #include "online/services.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/windowsettings.h"
 #include "platform/qt/mediaplayercontrol.h"
 #include "platform/qt/widgets.h"
@@ -178,6 +179,7 @@ void MainWindow::buildMenus() {
         const char* caption;
         QKeySequence shortcut;
         std::function<void()> action;
+        const char* icon = nullptr;
     };
     auto addMenu = [this](const char* caption, std::initializer_list<Item> items) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(caption));
@@ -191,35 +193,36 @@ void MainWindow::buildMenus() {
                     : text + "\t" + item.shortcut.toString(QKeySequence::NativeText));
             action->setObjectName(QString::fromUtf8(item.caption));
             action->setShortcut(item.shortcut);
+            if (item.icon) action->setIcon(themedIcon(item.icon));
             connect(action, &QAction::triggered, this, item.action);
         }
     };
     addMenu(
         "选项",
         {
-            {"注册新的背单词", {}, [this] { openRegistration(); }},
-            {"单词接龙", QKeySequence("Ctrl+Z"), [this] { m_launcher.open(AppWindow::WordChain); }},
-            {"翻译", QKeySequence("Ctrl+T"), [this] { m_launcher.open(AppWindow::Translation); }},
-            {"收藏", QKeySequence("Ctrl+C"), [this] { m_launcher.open(AppWindow::Favourites); }},
-            {"学习统计", QKeySequence("Ctrl+I"), [this] { m_launcher.open(AppWindow::Statistics); }},
-            {"错词本", QKeySequence("Ctrl+M"), [this] { m_launcher.open(AppWindow::Mistakes); }},
+            {"注册新的背单词", {}, [this] { openRegistration(); }, "document-new"},
+            {"单词接龙", QKeySequence("Ctrl+Z"), [this] { m_launcher.open(AppWindow::WordChain); }, "applications-games"},
+            {"翻译", QKeySequence("Ctrl+T"), [this] { m_launcher.open(AppWindow::Translation); }, "accessories-dictionary"},
+            {"收藏", QKeySequence("Ctrl+C"), [this] { m_launcher.open(AppWindow::Favourites); }, "bookmark-new"},
+            {"学习统计", QKeySequence("Ctrl+I"), [this] { m_launcher.open(AppWindow::Statistics); }, "utilities-system-monitor"},
+            {"错词本", QKeySequence("Ctrl+M"), [this] { m_launcher.open(AppWindow::Mistakes); }, "emblem-important"},
             {"导出到 Anki…", QKeySequence("Ctrl+E"),
-             [this] { m_transfer->exportToAnki(selectedUser()); }},
-            {"备份学习数据…", QKeySequence("Ctrl+B"), [this] { m_transfer->backup(); }},
-            {"恢复学习数据…", QKeySequence("Ctrl+Shift+B"), [this] { m_transfer->restore(); }},
+             [this] { m_transfer->exportToAnki(selectedUser()); }, "document-send"},
+            {"备份学习数据…", QKeySequence("Ctrl+B"), [this] { m_transfer->backup(); }, "document-save"},
+            {"恢复学习数据…", QKeySequence("Ctrl+Shift+B"), [this] { m_transfer->restore(); }, "document-open"},
         });
     addMenu("播放控制", {
-                            {"播放", QKeySequence("F5"), [this] { playContent(); }},
-                            {"暂停_继续播放", QKeySequence("F6"), [this] { togglePause(); }},
-                            {"停止播放", QKeySequence("F7"), [this] { stopContent(); }},
+                            {"播放", QKeySequence("F5"), [this] { playContent(); }, "media-playback-start"},
+                            {"暂停_继续播放", QKeySequence("F6"), [this] { togglePause(); }, "media-playback-pause"},
+                            {"停止播放", QKeySequence("F7"), [this] { stopContent(); }, "media-playback-stop"},
                         });
     addMenu("关于",
             {
-                {"说明文档", {}, [this] { openDocument("说明.txt"); }},
-                {"更新日志", {}, [this] { openDocument("更新日志.txt"); }},
-                {"加入QQ群", {}, [this] { m_openWithShell(m_chatGroupAddress); }},
-                {"打开在Lanternhall的页面", {}, [this] { m_openWithShell(m_forumAddress); }},
-                {"检查更新", {}, [this] { startUpdater(); }},
+                {"说明文档", {}, [this] { openDocument("说明.txt"); }, "help-contents"},
+                {"更新日志", {}, [this] { openDocument("更新日志.txt"); }, "text-x-generic"},
+                {"加入QQ群", {}, [this] { m_openWithShell(m_chatGroupAddress); }, "internet-group-chat"},
+                {"打开在Lanternhall的页面", {}, [this] { m_openWithShell(m_forumAddress); }, "internet-web-browser"},
+                {"检查更新", {}, [this] { startUpdater(); }, "system-software-update"},
             });
     // Confirmations ("收藏成功") always reach the status bar; the learner may spare the boxes.
     QMenu* options = menuBar()->findChild<QMenu*>("选项");

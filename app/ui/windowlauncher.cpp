@@ -11,6 +11,7 @@
 #include "online/ui/translationwindow.h"
 #include "online/webpageaccess.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/windowsettings.h"
 #include "study/ui/favouriteswindow.h"
 #include "study/ui/learnservices.h"
@@ -23,6 +24,16 @@
 #include "vocab/ui/registrationwindow.h"
 
 namespace wf {
+namespace {
+
+// Every window opens where the learner left it, and every control of it names its key.
+void prepareWindow(QWidget* window, const char* name, const QWidget* over = nullptr) {
+    keepWindowPlace(window, name, over);
+    addMissingToolTips(window);
+}
+
+}  // namespace
+
 
 WindowLauncher::WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
 
@@ -46,7 +57,7 @@ void WindowLauncher::setLearnServices(std::unique_ptr<LearnServices> services) {
 MainWindow* WindowLauncher::loadMainWindow() {
     auto* window = new MainWindow(*this);
     m_mainWindow = window;
-    keepWindowPlace(window, "main");
+    prepareWindow(window, "main");
     window->show();
     return window;
 }
@@ -105,7 +116,7 @@ bool WindowLauncher::open(AppWindow window) {
         case AppWindow::Translation:
             if (!bringToFront(m_translationWindow)) {
                 m_translationWindow = new TranslationWindow(m_dialogs, makeTranslationEngines());
-                keepWindowPlace(m_translationWindow, "translation", m_mainWindow);
+                prepareWindow(m_translationWindow, "translation", m_mainWindow);
                 m_translationWindow->show();
             }
             return true;
@@ -113,7 +124,7 @@ bool WindowLauncher::open(AppWindow window) {
             if (!bringToFront(m_wordChainWindow)) {
                 m_wordChainWindow = new WordChainWindow(m_dialogs, m_wordChainMemory,
                                                         WordChainServices::program());
-                keepWindowPlace(m_wordChainWindow, "wordchain", m_mainWindow);
+                prepareWindow(m_wordChainWindow, "wordchain", m_mainWindow);
                 m_wordChainWindow->show();
             }
             return true;
@@ -131,7 +142,7 @@ bool WindowLauncher::open(AppWindow window) {
                 if (m_mainWindow) m_mainWindow->refreshUsers();
             };
             auto* registration = new RegistrationWindow(std::move(services));
-            keepWindowPlace(registration, "registration", m_mainWindow);
+            prepareWindow(registration, "registration", m_mainWindow);
             registration->show();
             return true;
         }
@@ -158,7 +169,7 @@ bool WindowLauncher::openStudy(bool reviewJustTried) {
     window->setScorePageOpener([this](const std::string& text) { return openScorePage(text); });
     window->setVoiceWindowOpener([this] { open(AppWindow::Voice); });
     // The study, review and score windows replace one another in the same place.
-    keepWindowPlace(window, "study", m_mainWindow);
+    prepareWindow(window, "study", m_mainWindow);
     // The home screen comes back when the study flow ends; it is shown while the closing window
     // is still on screen, so the program never finds itself without a window. The voice window
     // was opened from the study window and goes with it.
@@ -177,7 +188,7 @@ bool WindowLauncher::openReview() {
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
     window->setClock(*learnServices().clock);
-    keepWindowPlace(window, "study", m_mainWindow);
+    prepareWindow(window, "study", m_mainWindow);
     m_reviewWindow = window;
     QObject::connect(window, &ReviewWindow::finished, window,
                      [this](const QString& score) { openScorePage(score.toStdString()); });
@@ -198,7 +209,7 @@ bool WindowLauncher::openStatistics() {
     QObject::connect(window, &StatisticsWindow::mistakesWanted, window,
                      [this] { open(AppWindow::Mistakes); });
     m_statisticsWindow = window;
-    keepWindowPlace(window, "statistics", m_mainWindow);
+    prepareWindow(window, "statistics", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;
@@ -213,7 +224,7 @@ bool WindowLauncher::openMistakes() {
         openMistakesReview(chosen);
     });
     m_mistakesWindow = window;
-    keepWindowPlace(window, "mistakes", m_mainWindow);
+    prepareWindow(window, "mistakes", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;
@@ -223,7 +234,7 @@ bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
     window->setClock(*learnServices().clock);
-    keepWindowPlace(window, "study", m_mainWindow);
+    prepareWindow(window, "study", m_mainWindow);
     m_reviewWindow = window;
     window->restrictTo(words);
     QObject::connect(window, &ReviewWindow::finished, window,
@@ -239,7 +250,7 @@ bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
 
 bool WindowLauncher::openScorePage(const std::string& text) {
     auto* page = new ScorePage(text);
-    keepWindowPlace(page, "study", m_mainWindow);
+    prepareWindow(page, "study", m_mainWindow);
     QObject::connect(page, &ScorePage::closed, page, [this] {
         if (!m_mainWindow) loadMainWindow();
     });
@@ -251,7 +262,7 @@ bool WindowLauncher::openScorePage(const std::string& text) {
 bool WindowLauncher::openVoice() {
     if (!m_voiceWindow) {
         m_voiceWindow = new VoiceWindow(*learnServices().voices);
-        keepWindowPlace(m_voiceWindow, "voice", m_studyWindow ? m_studyWindow.data() : nullptr);
+        prepareWindow(m_voiceWindow, "voice", m_studyWindow ? m_studyWindow.data() : nullptr);
     }
     m_voiceWindow->show();
     ActivateWindow(m_voiceWindow);
@@ -267,7 +278,7 @@ bool WindowLauncher::openFavourites() {
         return false;
     }
     m_favouritesWindow = window;
-    keepWindowPlace(window, "favourites", m_mainWindow);
+    prepareWindow(window, "favourites", m_mainWindow);
     window->show();
     ActivateWindow(window);
     return true;

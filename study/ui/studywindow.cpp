@@ -23,6 +23,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/soundsequence.h"
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
@@ -136,6 +137,11 @@ void StudyWindow::buildControls() {
     m_skip = button("按钮_跳过", "跳过(&J)");
     m_mark = button("按钮_标记", "+1(&D)");
     m_next = button("下一个_按钮", "Next(&N)");
+    for (const auto& [control, icon] : {std::pair{m_collect, "bookmark-new"},
+                                        std::pair{m_skip, "media-skip-forward"},
+                                        std::pair{m_mark, "list-add"}, std::pair{m_next, "go-next"}}) {
+        control->setIcon(themedIcon(icon));
+    }
     // Enter belongs to the list and the box; a default button would take it from them.
     for (QPushButton* b : {m_collect, m_skip, m_mark, m_next}) b->setAutoDefault(false);
     connect(m_collect, &QPushButton::clicked, this, [this] { collectWord(); });
@@ -236,20 +242,23 @@ void StudyWindow::buildToolbar() {
     m_toolbar = addToolBar("工具条1");
     m_toolbar->setObjectName("工具条1");
     m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     struct Button {
         const char* caption;
         void (StudyWindow::*action)();
+        const char* icon;
     };
     // The first button reads the word aloud as the fourth does.
     const Button buttons[] = {
-        {"听读(&F12)", &StudyWindow::speakWord},       {"拼读(&F11)", &StudyWindow::spellWord},
-        {"朗读中文(&F10)", &StudyWindow::speakMeaning}, {"朗读英文(&F9)", &StudyWindow::speakWord},
-        {"朗读列表项目(&F2)", &StudyWindow::readSelectedRow},
-        {"获取例句(&F1)", &StudyWindow::fetchExamples},
+        {"听读(&F12)", &StudyWindow::speakWord, "media-playback-start"},
+        {"拼读(&F11)", &StudyWindow::spellWord, "tools-check-spelling"},
+        {"朗读中文(&F10)", &StudyWindow::speakMeaning, "audio-volume-high"},
+        {"朗读英文(&F9)", &StudyWindow::speakWord, "audio-volume-high"},
+        {"朗读列表项目(&F2)", &StudyWindow::readSelectedRow, "audio-volume-medium"},
+        {"获取例句(&F1)", &StudyWindow::fetchExamples, "edit-find"},
     };
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (const Button& b : buttons) {
-        QAction* a = m_toolbar->addAction(QString::fromUtf8(b.caption));
+        QAction* a = m_toolbar->addAction(themedIcon(b.icon), QString::fromUtf8(b.caption));
         a->setObjectName("工具条1_" + QString::fromUtf8(b.caption));
         connect(a, &QAction::triggered, this, [this, action = b.action] { (this->*action)(); });
     }

@@ -1,0 +1,84 @@
+#include "platform/qt/icons.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QWidget>
+
+namespace wf {
+namespace {
+
+// "收藏(&A)" reads "收藏" with the key Alt+A.
+QString withoutMnemonic(QString text, QString* key) {
+    const int at = text.indexOf('&');
+    if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&') {
+        if (key && key->isEmpty()) {
+            const QString letter = text.mid(at + 1).section(')', 0, 0).section(QChar(0xFF09), 0, 0);
+            *key = letter.startsWith('F') && letter.size() > 1 ? letter : "Alt+" + letter.left(1);
+        }
+        text.remove(at, 1);
+    }
+    // The key in brackets after the caption is said once, in the tooltip's own brackets.
+    const int bracket = text.indexOf('(');
+    if (bracket > 0 && text.endsWith(')')) text.truncate(bracket);
+    return text.trimmed();
+}
+
+QString tip(const QString& what, const QString& key) {
+    if (what.isEmpty()) return {};
+    return key.isEmpty() ? what : what + "（" + key + "）";
+}
+
+}  // namespace
+
+QIcon themedIcon(const char* name) {
+    const QString own = QString(":/wordfern-icons/%1.svg").arg(name);
+    return QIcon::fromTheme(name, QFile::exists(own) ? QIcon(own) : QIcon());
+}
+
+void addMissingToolTips(QWidget* window) {
+    if (!window) return;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->isSeparator() || action->text().isEmpty()) continue;
+        // An action's default tooltip is its text without the mnemonic's "&", which names no
+        // key; another one was given on purpose.
+        QString plain = action->text();
+        plain.remove(QRegularExpression("&(?!&)"));
+        if (action->toolTip() != plain.trimmed() &&
+            action->toolTip() != plain.section('\t', 0, 0).trimmed()) {
+            continue;
+        }
+        QString key = action->shortcut().toString(QKeySequence::NativeText);
+        const QString what = withoutMnemonic(action->text().section('\t', 0, 0), &key);
+        action->setToolTip(tip(what, key));
+    }
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->toolTip().isEmpty() || widget->focusPolicy() == Qt::NoFocus) continue;
+        QString key;
+        QString what;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            key = button->shortcut().toString(QKeySequence::NativeText);
+            what = withoutMnemonic(button->text(), &key);
+        }
+        const bool input = qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                           qobject_cast<QTextEdit*>(widget) ||
+                           qobject_cast<QPlainTextEdit*>(widget) ||
+                           qobject_cast<QAbstractSpinBox*>(widget) ||
+                           qobject_cast<QAbstractItemView*>(widget);
+        if (what.isEmpty() && (input || qobject_cast<QAbstractButton*>(widget))) {
+            what = widget->accessibleName();
+        }
+        if (!what.isEmpty()) widget->setToolTip(tip(what, key));
+    }
+}
+
+}  // namespace wf

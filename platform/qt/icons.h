@@ -1,0 +1,17 @@
+// Icons by their freedesktop names from the desktop's icon theme, with a drawing of Wordfern's
+// own where the theme has none (platform/qt/icons/NAME.svg).
+#pragma once
+
+#include <QIcon>
+
+class QWidget;
+
+namespace wf {
+
+QIcon themedIcon(const char* name);
+
+// Gives every button, action and input control of the window that has none a tooltip naming
+// what it does and its key: its own text, or its accessible name, and its shortcut or mnemonic.
+void addMissingToolTips(QWidget* window);
+
+}  // namespace wf
