@@ -1,5 +1,7 @@
 #include "app/ui/windowlauncher.h"
 
+#include <QApplication>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -38,6 +40,7 @@ void prepareWindow(QWidget* window, const char* name, const QWidget* over = null
 WindowLauncher::WindowLauncher(Dialogs& dialogs) : m_dialogs(dialogs) {}
 
 WindowLauncher::~WindowLauncher() {
+    closeWindowsThatHandOverWork();
     // They speak through the services, which go with the launcher.
     delete m_voiceWindow.data();
     delete m_favouritesWindow.data();
@@ -79,7 +82,18 @@ void WindowLauncher::keepWorker(std::jthread worker) {
     m_workers.push_back(std::move(worker));
 }
 
+void WindowLauncher::closeWindowsThatHandOverWork() {
+    // They hand unfinished work to keepWorker as they go: they go while the launcher can take it.
+    QList<QPointer<QWidget>> going;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<RegistrationWindow*>(window)) going << window;
+    }
+    going << m_mainWindow.data();
+    for (const QPointer<QWidget>& window : going) delete window.data();
+}
+
 bool WindowLauncher::stopWorkers(std::chrono::milliseconds longest) {
+    closeWindowsThatHandOverWork();
     if (m_workers.empty()) return true;
     for (std::jthread& worker : m_workers) worker.request_stop();
     // Joined on a thread of their own, which owns them from here: one that does not come back
@@ -183,16 +197,18 @@ bool WindowLauncher::openStudy(bool reviewJustTried) {
     return true;
 }
 
-bool WindowLauncher::openReview() {
+bool WindowLauncher::openReview(std::optional<std::vector<std::string>> only) {
     // A test window that has closed may linger until its deletion: it is not taken up again.
     if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
     auto* window = new ReviewWindow(m_dialogs);
     window->setClock(*learnServices().clock);
+    if (only) window->restrictTo(std::move(*only));
     prepareWindow(window, "study", m_mainWindow);
     m_reviewWindow = window;
     QObject::connect(window, &ReviewWindow::finished, window,
                      [this](const QString& score) { openScorePage(score.toStdString()); });
-    // Shown while the test window is still on screen, like the home screen.
+    // Shown while the test window is still on screen, like the home screen (never after the
+    // mistakes book's test, which is no stage of the study flow).
     QObject::connect(window, &ReviewWindow::closedEarly, window, [this] { openStudy(true); });
     QObject::connect(window, &ReviewWindow::closedToHome, window, [this] {
         if (!m_mainWindow) loadMainWindow();
@@ -221,29 +237,11 @@ bool WindowLauncher::openMistakes() {
     QObject::connect(window, &MistakesWindow::reviewWanted, window, [this](const QStringList& words) {
         std::vector<std::string> chosen;
         for (const QString& word : words) chosen.push_back(word.toStdString());
-        openMistakesReview(chosen);
+        openReview(chosen);
     });
     m_mistakesWindow = window;
     prepareWindow(window, "mistakes", m_mainWindow);
     window->show();
-    ActivateWindow(window);
-    return true;
-}
-
-bool WindowLauncher::openMistakesReview(const std::vector<std::string>& words) {
-    if (m_reviewWindow && m_reviewWindow->isVisible() && bringToFront(m_reviewWindow)) return true;
-    auto* window = new ReviewWindow(m_dialogs);
-    window->setClock(*learnServices().clock);
-    prepareWindow(window, "study", m_mainWindow);
-    m_reviewWindow = window;
-    window->restrictTo(words);
-    QObject::connect(window, &ReviewWindow::finished, window,
-                     [this](const QString& score) { openScorePage(score.toStdString()); });
-    QObject::connect(window, &ReviewWindow::closedToHome, window, [this] {
-        if (!m_mainWindow) loadMainWindow();
-    });
-    window->show();
-    window->start();
     ActivateWindow(window);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -82,18 +83,19 @@ class WindowLauncher {
     // `longest`. False when one did not end in time: it is left running, told to stop, so that
     // it writes nothing more, and the program must end without waiting for it.
     bool stopWorkers(std::chrono::milliseconds longest);
+    // The main and registration windows, which hand their unfinished work over to keepWorker.
+    void closeWindowsThatHandOverWork();
 
   private:
     // reviewJustTried: the review test closed before its second word, and the study window
     // must not hand over to it again at once.
     bool openStudy(bool reviewJustTried = false);
-    bool openReview();
+    // A review test of the list's stage; with `only`, over those words now (the mistakes book).
+    bool openReview(std::optional<std::vector<std::string>> only = std::nullopt);
     bool openVoice();
     bool openFavourites();
     bool openStatistics();
     bool openMistakes();
-    // A review test over these words only, now, whatever the list's stage.
-    bool openMistakesReview(const std::vector<std::string>& words);
 
     Dialogs& m_dialogs;
     QPointer<MainWindow> m_mainWindow;

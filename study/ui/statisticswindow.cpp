@@ -54,6 +54,26 @@ QCategoryAxis* dayAxis(const std::vector<DayFigure>& days) {
     return axis;
 }
 
+// Bars of counts by day, over the days' axis.
+QChart* dayBarChart(std::initializer_list<QBarSet*> sets, const std::vector<DayFigure>& days,
+                    const QString& title) {
+    auto* series = new QBarSeries;
+    for (QBarSet* set : sets) series->append(set);
+    series->setBarWidth(0.9);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(title);
+    QCategoryAxis* x = dayAxis(days);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    y->setLabelFormat("%d");
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    y->applyNiceNumbers();
+    return chart;
+}
+
 // A chart that takes its colours from the window's palette, so that it reads in a dark scheme
 // as in a light one.
 QChartView* chartView(QChart* chart, const char* name, const QString& accessibleName,
@@ -199,21 +219,7 @@ QWidget* StatisticsWindow::dailyChart() {
         *newWords << s.newWordsPerDay[i].count;
         *reviews << (i < s.reviewsPerDay.size() ? s.reviewsPerDay[i].count : 0);
     }
-    auto* series = new QBarSeries;
-    series->append(newWords);
-    series->append(reviews);
-    series->setBarWidth(0.9);
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    chart->setTitle("近 30 天每天的新词和复习");
-    QCategoryAxis* x = dayAxis(s.newWordsPerDay);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setLabelFormat("%d");
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
+    QChart* chart = dayBarChart({newWords, reviews}, s.newWordsPerDay, "近 30 天每天的新词和复习");
     return chartView(chart, "图表_每日学习", "近 30 天每天的新词和复习",
                      "新词：" + figureList(s.newWordsPerDay) + "。复习：" +
                          figureList(s.reviewsPerDay) + "。",
@@ -225,21 +231,8 @@ QWidget* StatisticsWindow::dueChart() {
     auto* due = new QBarSet("到期单词");
     due->setColor(palette().color(QPalette::Highlight));
     for (const DayFigure& d : s.dueNext30Days) *due << d.count;
-    auto* series = new QBarSeries;
-    series->append(due);
-    series->setBarWidth(0.8);
-    auto* chart = new QChart;
-    chart->addSeries(series);
-    chart->setTitle("未来 30 天每天到期的复习（今天含逾期）");
+    QChart* chart = dayBarChart({due}, s.dueNext30Days, "未来 30 天每天到期的复习（今天含逾期）");
     chart->legend()->hide();
-    QCategoryAxis* x = dayAxis(s.dueNext30Days);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setLabelFormat("%d");
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
-    y->applyNiceNumbers();
     return chartView(chart, "图表_未来复习", "未来 30 天到期的复习",
                      "到期单词：" + figureList(s.dueNext30Days) + "。", palette());
 }
