@@ -8,12 +8,14 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFileInfo>
 #include <QPalette>
-#include <QProcess>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cstdlib>
+
+#include "platform/desktopsettings.h"
 
 namespace wf {
 namespace {
@@ -74,16 +76,12 @@ std::optional<ColorScheme> colorSchemeFromEnvironment() {
 }
 
 std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
-    // GNOME keeps it in its settings database, which only gsettings reads.
-    QProcess gsettings;
-    gsettings.start("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"});
-    if (gsettings.waitForFinished(500) && gsettings.exitCode() == 0) {
-        const QString value = QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
-        if (value.contains("dark")) return ColorScheme::Dark;
-        if (value.contains("light")) return ColorScheme::Light;
-    } else {
-        gsettings.kill();
-        gsettings.waitForFinished(100);
+    // GNOME: its settings database, read in the process (a helper program cost the start-up
+    // tens of milliseconds).
+    if (std::optional<std::string> value =
+            desktopSettingText("org.gnome.desktop.interface", "color-scheme")) {
+        if (value->find("dark") != std::string::npos) return ColorScheme::Dark;
+        if (value->find("light") != std::string::npos) return ColorScheme::Light;
     }
     // KDE: the window background of the colour scheme in use.
     const QString kdeglobals = QDir::homePath() + "/.config/kdeglobals";
@@ -113,7 +111,11 @@ ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
         applyColorScheme(*wanted);
         return;
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // Without a session bus, connecting would start one through dbus-launch, and wait for it.
+    const bool busKnown = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                          QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus");
+    QDBusConnection bus = busKnown ? QDBusConnection::sessionBus()
+                                   : QDBusConnection(QStringLiteral("none"));
     if (!bus.isConnected()) {
         if (std::optional<ColorScheme> desktop = colorSchemeFromDesktopFiles()) {
             applyColorScheme(*desktop);

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QIconEngine>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
+#include <optional>
 
 namespace wf {
 namespace {
@@ -38,11 +40,51 @@ QString tip(const QString& what, const QString& key) {
     return key.isEmpty() ? what : what + "（" + key + "）";
 }
 
+// Looks the icon up when it is first drawn: the theme's index, the SVG renderer and the image
+// plugins are then loaded only when a menu opens, not while the program starts.
+class ThemedIconEngine : public QIconEngine {
+  public:
+    explicit ThemedIconEngine(QString name) : m_name(std::move(name)) {}
+
+    QIconEngine* clone() const override { return new ThemedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("wordfern-themed"); }
+    QString iconName() override { return m_name; }
+    bool isNull() override { return icon().isNull(); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+
+  private:
+    const QIcon& icon() {
+        if (!m_icon) {
+            const QString own = QString(":/wordfern-icons/%1.svg").arg(m_name);
+            m_icon = QIcon::fromTheme(m_name, QFile::exists(own) ? QIcon(own) : QIcon());
+        }
+        return *m_icon;
+    }
+
+    QString m_name;
+    std::optional<QIcon> m_icon;
+};
+
 }  // namespace
 
 QIcon themedIcon(const char* name) {
-    const QString own = QString(":/wordfern-icons/%1.svg").arg(name);
-    return QIcon::fromTheme(name, QFile::exists(own) ? QIcon(own) : QIcon());
+    return QIcon(new ThemedIconEngine(QString::fromUtf8(name)));
 }
 
 void addMissingToolTips(QWidget* window) {

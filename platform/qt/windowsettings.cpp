@@ -24,7 +24,8 @@ QString geometryKey(const QString& name) {
     return "places/" + name;
 }
 
-// Keeps the window's place when it closes or hides, the way it was left.
+// Keeps the window's place when it closes or hides, the way it was left. A place the file holds
+// already is not written again: closing then costs no write and no wait for the disk.
 class PlaceKeeper : public QObject {
   public:
     PlaceKeeper(QWidget* window, QString name) : QObject(window), m_name(std::move(name)) {
@@ -37,7 +38,10 @@ class PlaceKeeper : public QObject {
             auto* window = static_cast<QWidget*>(watched);
             if (window->isVisible() || event->type() == QEvent::Hide) {
                 if (auto settings = openSettings()) {
-                    settings->setValue(geometryKey(m_name), window->saveGeometry());
+                    const QByteArray geometry = window->saveGeometry();
+                    if (settings->value(geometryKey(m_name)).toByteArray() != geometry) {
+                        settings->setValue(geometryKey(m_name), geometry);
+                    }
                 }
             }
         }
