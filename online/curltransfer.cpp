@@ -7,51 +7,42 @@
 #include <mutex>
 
 namespace wf {
-namespace {
-
-void ensureCurlInitialised() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-}  // namespace
 
 CurlTransfer::CurlTransfer(const TransferLimits& limits)
     : m_maxBody(limits.maxBodyBytes), m_stop(limits.stop) {
-    ensureCurlInitialised();
-    m_handle = curl_easy_init();
+    m_handle = libcurl::easy_init();
     if (!m_handle) return;
-    curl_easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
-    curl_easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
-    curl_easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-    curl_easy_setopt(m_handle, CURLOPT_TIMEOUT, limits.totalSeconds);
-    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
-    curl_easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_handle, CURLOPT_MAXREDIRS, 20L);
-    curl_easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    libcurl::easy_setopt(m_handle, CURLOPT_NOSIGNAL, 1L);
+    libcurl::easy_setopt(m_handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBody);
+    libcurl::easy_setopt(m_handle, CURLOPT_WRITEDATA, this);
+    libcurl::easy_setopt(m_handle, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    libcurl::easy_setopt(m_handle, CURLOPT_HEADERDATA, this);
+    libcurl::easy_setopt(m_handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    libcurl::easy_setopt(m_handle, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
+    libcurl::easy_setopt(m_handle, CURLOPT_TIMEOUT, limits.totalSeconds);
+    libcurl::easy_setopt(m_handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl::easy_setopt(m_handle, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds);
+    libcurl::easy_setopt(m_handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl::easy_setopt(m_handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl::easy_setopt(m_handle, CURLOPT_MAXREDIRS, 20L);
+    libcurl::easy_setopt(m_handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    libcurl::easy_setopt(m_handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    libcurl::easy_setopt(m_handle, CURLOPT_SSL_VERIFYHOST, 2L);
     setProxy("");
     if (m_stop.stop_possible()) {
-        curl_easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
-        curl_easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_handle, CURLOPT_OPENSOCKETFUNCTION, &CurlTransfer::onOpenSocket);
-        curl_easy_setopt(m_handle, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(m_handle, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::onCloseSocket);
-        curl_easy_setopt(m_handle, CURLOPT_CLOSESOCKETDATA, this);
+        libcurl::easy_setopt(m_handle, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+        libcurl::easy_setopt(m_handle, CURLOPT_XFERINFODATA, this);
+        libcurl::easy_setopt(m_handle, CURLOPT_NOPROGRESS, 0L);
+        libcurl::easy_setopt(m_handle, CURLOPT_OPENSOCKETFUNCTION, &CurlTransfer::onOpenSocket);
+        libcurl::easy_setopt(m_handle, CURLOPT_OPENSOCKETDATA, this);
+        libcurl::easy_setopt(m_handle, CURLOPT_CLOSESOCKETFUNCTION, &CurlTransfer::onCloseSocket);
+        libcurl::easy_setopt(m_handle, CURLOPT_CLOSESOCKETDATA, this);
     }
 }
 
 CurlTransfer::~CurlTransfer() {
-    if (m_handle) curl_easy_cleanup(m_handle);
-    curl_slist_free_all(m_headerList);
+    if (m_handle) libcurl::easy_cleanup(m_handle);
+    libcurl::slist_free_all(m_headerList);
 }
 
 bool CurlTransfer::setHeaderLines(const std::vector<std::string>& lines,
@@ -69,38 +60,38 @@ bool CurlTransfer::setHeaderLines(const std::vector<std::string>& lines,
     for (const std::string& name : removed) all.push_back(name + ":");
     curl_slist* list = nullptr;
     for (const std::string& sent : all) {
-        curl_slist* grown = curl_slist_append(list, sent.c_str());
+        curl_slist* grown = libcurl::slist_append(list, sent.c_str());
         if (!grown) {
-            curl_slist_free_all(list);
+            libcurl::slist_free_all(list);
             return false;
         }
         list = grown;
     }
-    curl_slist_free_all(m_headerList);
+    libcurl::slist_free_all(m_headerList);
     m_headerList = list;
-    return curl_easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headerList) == CURLE_OK;
+    return libcurl::easy_setopt(m_handle, CURLOPT_HTTPHEADER, m_headerList) == CURLE_OK;
 }
 
 bool CurlTransfer::setProxy(const std::string& proxy) {
-    bool ok = curl_easy_setopt(m_handle, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK;
+    bool ok = libcurl::easy_setopt(m_handle, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK;
     // A NO_PROXY of the environment must not bypass the proxy the caller named.
-    ok = ok && curl_easy_setopt(m_handle, CURLOPT_NOPROXY, "") == CURLE_OK;
+    ok = ok && libcurl::easy_setopt(m_handle, CURLOPT_NOPROXY, "") == CURLE_OK;
     return ok;
 }
 
 bool CurlTransfer::setBody(const std::string& method, const std::string& body) {
-    bool ok = curl_easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE,
+    bool ok = libcurl::easy_setopt(m_handle, CURLOPT_POSTFIELDSIZE_LARGE,
                                static_cast<curl_off_t>(body.size())) == CURLE_OK;
-    ok = ok && curl_easy_setopt(m_handle, CURLOPT_COPYPOSTFIELDS, body.c_str()) == CURLE_OK;
+    ok = ok && libcurl::easy_setopt(m_handle, CURLOPT_COPYPOSTFIELDS, body.c_str()) == CURLE_OK;
     if (method != "POST") {
-        ok = ok && curl_easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
+        ok = ok && libcurl::easy_setopt(m_handle, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
     }
     return ok;
 }
 
 CURLcode CurlTransfer::perform() {
     std::stop_callback wake(m_stop, [this] { shutDownSockets(); });
-    return curl_easy_perform(m_handle);
+    return libcurl::easy_perform(m_handle);
 }
 
 void CurlTransfer::shutDownSockets() {
@@ -133,7 +124,7 @@ int CurlTransfer::onCloseSocket(void* self, curl_socket_t socket) noexcept {
 
 long CurlTransfer::status() const {
     long code = 0;
-    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
+    libcurl::easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &code);
     return code;
 }
 

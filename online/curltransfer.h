@@ -2,7 +2,7 @@
 // body size cap, time-outs, no proxy from the environment, certificates verified.
 #pragma once
 
-#include <curl/curl.h>
+#include "online/curlapi.h"
 
 #include <mutex>
 #include <string>

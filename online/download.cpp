@@ -16,12 +16,12 @@ std::string downloadBytes(const std::string& url, std::stop_token stop) {
     CurlTransfer transfer{TransferLimits{}};
     if (!transfer.valid()) return {};
     CURL* h = transfer.handle();
-    curl_easy_setopt(h, CURLOPT_URL, escapeUrlBytes(url).c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, userAgentFor("").c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &stop);
+    libcurl::easy_setopt(h, CURLOPT_URL, escapeUrlBytes(url).c_str());
+    libcurl::easy_setopt(h, CURLOPT_USERAGENT, userAgentFor("").c_str());
+    libcurl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl::easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    libcurl::easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    libcurl::easy_setopt(h, CURLOPT_XFERINFODATA, &stop);
     if (transfer.perform() != CURLE_OK || stop.stop_requested()) return {};
     const long status = transfer.status();
     if (status < 200 || status >= 300) return {};

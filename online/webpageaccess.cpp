@@ -34,13 +34,12 @@ class CookieStore {
 
   private:
     CookieStore() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_share = curl_share_init();
+        m_share = libcurl::share_init();
         if (!m_share) return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        libcurl::share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
+        libcurl::share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
+        libcurl::share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        libcurl::share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<CookieStore*>(self)->m_mutexes[data % kLocks].lock();
@@ -103,10 +102,10 @@ SimpleAnswer simpleRequest(const std::string& url, bool headOnly, std::stop_toke
     CurlTransfer transfer{limits};
     if (!transfer.valid()) return answer;
     CURL* h = transfer.handle();
-    curl_easy_setopt(h, CURLOPT_URL, escapeUrlBytes(url).c_str());
-    curl_easy_setopt(h, CURLOPT_USERAGENT, std::string(kDefaultAgent).c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    if (headOnly) curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    libcurl::easy_setopt(h, CURLOPT_URL, escapeUrlBytes(url).c_str());
+    libcurl::easy_setopt(h, CURLOPT_USERAGENT, std::string(kDefaultAgent).c_str());
+    libcurl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    if (headOnly) libcurl::easy_setopt(h, CURLOPT_NOBODY, 1L);
     CURLcode rc = transfer.perform();
     answer.answered = rc == CURLE_OK;
     answer.status = transfer.status();
@@ -120,8 +119,8 @@ bool canConnect(const std::string& url, std::stop_token stop = {}) {
     limits.stop = std::move(stop);
     CurlTransfer transfer{limits};
     if (!transfer.valid()) return false;
-    curl_easy_setopt(transfer.handle(), CURLOPT_URL, escapeUrlBytes(url).c_str());
-    curl_easy_setopt(transfer.handle(), CURLOPT_CONNECT_ONLY, 1L);
+    libcurl::easy_setopt(transfer.handle(), CURLOPT_URL, escapeUrlBytes(url).c_str());
+    libcurl::easy_setopt(transfer.handle(), CURLOPT_CONNECT_ONLY, 1L);
     return transfer.perform() == CURLE_OK;
 }
 
@@ -321,8 +320,8 @@ void clearCookieStore() {
     CURLSH* share = CookieStore::instance().share();
     CurlTransfer transfer{TransferLimits{}};
     if (!share || !transfer.valid()) return;
-    curl_easy_setopt(transfer.handle(), CURLOPT_SHARE, share);
-    curl_easy_setopt(transfer.handle(), CURLOPT_COOKIELIST, "ALL");
+    libcurl::easy_setopt(transfer.handle(), CURLOPT_SHARE, share);
+    libcurl::easy_setopt(transfer.handle(), CURLOPT_COOKIELIST, "ALL");
 }
 
 std::string WebPageAccess(const std::string& url) {
@@ -338,13 +337,13 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
     CurlTransfer transfer(request.limits);
     if (!transfer.valid()) return {};
     CURL* h = transfer.handle();
-    if (curl_easy_setopt(h, CURLOPT_URL, requestUrl(url).c_str()) != CURLE_OK) return {};
-    curl_easy_setopt(h, CURLOPT_USERAGENT, oneHeaderLine(agent).c_str());
+    if (libcurl::easy_setopt(h, CURLOPT_URL, requestUrl(url).c_str()) != CURLE_OK) return {};
+    libcurl::easy_setopt(h, CURLOPT_USERAGENT, oneHeaderLine(agent).c_str());
     if (!request.proxy.empty()) transfer.setProxy(request.proxy);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
+    libcurl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
     if (!request.cookies) {
-        curl_easy_setopt(h, CURLOPT_SHARE, CookieStore::instance().share());
-        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
+        libcurl::easy_setopt(h, CURLOPT_SHARE, CookieStore::instance().share());
+        libcurl::easy_setopt(h, CURLOPT_COOKIEFILE, "");
     }
 
     // Line breaks reach the block only as the separators between its lines.
@@ -377,9 +376,9 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
     // Never wait for an interim answer the server may not send.
     std::vector<std::string> removed = {"Expect"};
     if (method == 0) {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        libcurl::easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == 2) {
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        libcurl::easy_setopt(h, CURLOPT_NOBODY, 1L);
         if (request.postBytes.empty()) request.postBytes = request.postText;
     } else {
         if (request.postBytes.empty()) request.postBytes = request.postText;
@@ -406,24 +405,24 @@ std::string WebPageAccess(const std::string& url, WebPageRequest& request) {
 std::optional<std::string> webAddress(std::string_view base, std::string_view link) {
     const std::string target = trimBlanks(link);
     if (target.empty()) return std::nullopt;
-    CURLU* url = curl_url();
+    CURLU* url = libcurl::url();
     if (!url) return std::nullopt;
     std::optional<std::string> result;
     const std::string from(base);
     // A relative link needs a base; an absolute one replaces it.
-    if ((from.empty() || curl_url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK) &&
-        curl_url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK) {
+    if ((from.empty() || libcurl::url_set(url, CURLUPART_URL, from.c_str(), 0) == CURLUE_OK) &&
+        libcurl::url_set(url, CURLUPART_URL, target.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* full = nullptr;
-        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK) {
+        if (libcurl::url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            libcurl::url_get(url, CURLUPART_URL, &full, 0) == CURLUE_OK) {
             const std::string lower = toLowerAscii(scheme);
             if (lower == "http" || lower == "https") result = std::string(full);
         }
-        curl_free(scheme);
-        curl_free(full);
+        libcurl::free(scheme);
+        libcurl::free(full);
     }
-    curl_url_cleanup(url);
+    libcurl::url_cleanup(url);
     return result;
 }
 

@@ -1,7 +1,5 @@
 #include "online/winhttppageaccess.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 
 #include "online/curltransfer.h"
@@ -15,7 +13,7 @@ constexpr const char* kMethodNames[] = {"GET",     "POST",   "HEAD",  "PUT",
                                         "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
 bool supportsHttp() {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = libcurl::version_info();
     if (!info || !info->protocols) return false;
     for (const char* const* p = info->protocols; *p; ++p) {
         if (std::strcmp(*p, "http") == 0) return true;
@@ -25,33 +23,33 @@ bool supportsHttp() {
 
 // The address split into what the request needs; nothing when it is not an http(s) address.
 std::optional<std::string> crackUrl(const std::string& url) {
-    CURLU* parts = curl_url();
+    CURLU* parts = libcurl::url();
     if (!parts) return std::nullopt;
     std::optional<std::string> result;
-    if (curl_url_set(parts, CURLUPART_URL, escapeUrlBytes(url).c_str(), 0) == CURLUE_OK) {
+    if (libcurl::url_set(parts, CURLUPART_URL, escapeUrlBytes(url).c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
         char* port = nullptr;
         char* path = nullptr;
         char* query = nullptr;
-        curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0);
-        curl_url_get(parts, CURLUPART_HOST, &host, 0);
-        curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
-        curl_url_get(parts, CURLUPART_PATH, &path, 0);
-        curl_url_get(parts, CURLUPART_QUERY, &query, 0);
+        libcurl::url_get(parts, CURLUPART_SCHEME, &scheme, 0);
+        libcurl::url_get(parts, CURLUPART_HOST, &host, 0);
+        libcurl::url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+        libcurl::url_get(parts, CURLUPART_PATH, &path, 0);
+        libcurl::url_get(parts, CURLUPART_QUERY, &query, 0);
         std::string s = scheme ? toLowerAscii(scheme) : "";
         if ((s == "http" || s == "https") && host && *host && port) {
             std::string object = path && *path ? path : "/";
             if (query) object += std::string("?") + query;
             result = s + "://" + host + ":" + port + object;
         }
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
-        curl_free(path);
-        curl_free(query);
+        libcurl::free(scheme);
+        libcurl::free(host);
+        libcurl::free(port);
+        libcurl::free(path);
+        libcurl::free(query);
     }
-    curl_url_cleanup(parts);
+    libcurl::url_cleanup(parts);
     return result;
 }
 
@@ -75,7 +73,7 @@ const char* failureText(CURL* handle, CURLcode rc) {
             break;
     }
     curl_off_t sent = 0;
-    curl_easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &sent);
+    libcurl::easy_getinfo(handle, CURLINFO_PRETRANSFER_TIME_T, &sent);
     return sent > 0 ? winhttp_error::kReceive : winhttp_error::kSend;
 }
 
@@ -147,13 +145,13 @@ std::string WinHttpPageAccess(const std::string& url, WinHttpRequest& request) {
         return {};
     }
     CURL* h = transfer.handle();
-    if (curl_easy_setopt(h, CURLOPT_URL, target->c_str()) != CURLE_OK) {
+    if (libcurl::easy_setopt(h, CURLOPT_URL, target->c_str()) != CURLE_OK) {
         request.status = kConnect;
         return {};
     }
     bool requestOk = true;
     if (method == 2) {
-        requestOk = curl_easy_setopt(h, CURLOPT_NOBODY, 1L) == CURLE_OK;
+        requestOk = libcurl::easy_setopt(h, CURLOPT_NOBODY, 1L) == CURLE_OK;
     } else if (method != 0 || !request.postText.empty()) {
         requestOk = transfer.setBody(kMethodNames[method], request.postText);
     }
@@ -161,30 +159,30 @@ std::string WinHttpPageAccess(const std::string& url, WinHttpRequest& request) {
         request.status = kRequest;
         return {};
     }
-    if (curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs) != CURLE_OK) {
+    if (libcurl::easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs) != CURLE_OK) {
         request.status = kTimeout;
         return {};
     }
     bool credentialsOk = true;
     if (!request.userName.empty() && !request.password.empty()) {
         credentialsOk =
-            curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_USERNAME, request.userName.c_str()) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str()) == CURLE_OK;
+            libcurl::easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC) == CURLE_OK &&
+            libcurl::easy_setopt(h, CURLOPT_USERNAME, request.userName.c_str()) == CURLE_OK &&
+            libcurl::easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str()) == CURLE_OK;
     }
     if (!request.proxy.empty()) transfer.setProxy(request.proxy);
     if (credentialsOk && !request.proxyUser.empty() && !request.proxyPassword.empty()) {
         credentialsOk =
-            curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str()) == CURLE_OK &&
-            curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str()) == CURLE_OK;
+            libcurl::easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC) == CURLE_OK &&
+            libcurl::easy_setopt(h, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str()) == CURLE_OK &&
+            libcurl::easy_setopt(h, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str()) == CURLE_OK;
     }
     if (!credentialsOk) {
         request.status = kCredentials;
         return {};
     }
     // The cookie engine stays off: the caller's cookies travel in the Cookie line only.
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
+    libcurl::easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
 
     std::string block = winHttpHeaderBlock(request);
     std::vector<std::string> lines;

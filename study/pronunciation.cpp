@@ -1,9 +1,9 @@
 #include "study/pronunciation.h"
 
-#include <curl/curl.h>
 
 #include <system_error>
 
+#include "online/curlapi.h"
 #include "online/enginetext.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/fileio.h"
@@ -77,9 +77,9 @@ std::filesystem::path accentRecordingPath(std::string_view list, int unit, int p
 
 std::string voiceServiceAddress(std::string_view base, std::string_view text, Accent accent) {
     std::string encoded;
-    if (char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()))) {
+    if (char* escaped = libcurl::easy_escape(nullptr, text.data(), static_cast<int>(text.size()))) {
         encoded = escaped;
-        curl_free(escaped);
+        libcurl::free(escaped);
     }
     return std::string(base) + "/dictvoice?audio=" + encoded +
            (accent == Accent::American ? "&type=1" : "&type=2");

@@ -21,17 +21,17 @@ TransferLimits transferLimits(const DownloadLimits& limits, std::stop_token stop
 
 void prepare(CurlTransfer& transfer, const std::string& address) {
     CURL* handle = transfer.handle();
-    curl_easy_setopt(handle, CURLOPT_URL, escapeUrlBytes(address).c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgentFor("").c_str());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl::easy_setopt(handle, CURLOPT_URL, escapeUrlBytes(address).c_str());
+    libcurl::easy_setopt(handle, CURLOPT_USERAGENT, userAgentFor("").c_str());
+    libcurl::easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     // A secure start is not given up on a redirect.
     if (toLowerAscii(address).rfind("https://", 0) == 0) {
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        libcurl::easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     }
 }
 
 std::string failure(CURLcode rc, long status) {
-    if (rc != CURLE_OK) return curl_easy_strerror(rc);
+    if (rc != CURLE_OK) return libcurl::easy_strerror(rc);
     if (status < 200 || status >= 300) return "HTTP " + std::to_string(status);
     return {};
 }
@@ -129,11 +129,11 @@ DownloadResult downloadToFile(const std::string& address, const std::filesystem:
         } else {
             prepare(transfer, address);
             CURL* handle = transfer.handle();
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileSink::onBody);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-            curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FileSink::onProgress);
-            curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
-            curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+            libcurl::easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileSink::onBody);
+            libcurl::easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+            libcurl::easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FileSink::onProgress);
+            libcurl::easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
+            libcurl::easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
             const CURLcode rc = transfer.perform();
             result.detail = failure(rc, transfer.status());
             if (sink.tooLarge) result.detail = "larger than the limit";

@@ -15,8 +15,10 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/mainscreen.h"
 #include "home/programfolder.h"
@@ -403,15 +405,44 @@ void MainWindow::startDailySentence(bool askedByUser) {
     const unsigned seed =
         services.seed ? services.seed() : static_cast<unsigned>(services.clock->tickCount());
     const std::string date = m_dateText;
-    m_dailyWorker.start(
-        [=](std::stop_token stop) mutable {
-            SystemRandom random(seed);
-            source.random = &random;
-            source.stop = stop;
-            source.isConnected = [&isConnected, stop] { return isConnected(stop); };
-            return FetchDailySentence(date, today, source);
-        },
-        [this, askedByUser](DailySentence sentence) { showDailySentence(askedByUser, sentence); });
+    startWhenShown(m_dailyWorker, [=, this] {
+        m_dailyWorker.start(
+            [=](std::stop_token stop) mutable {
+                SystemRandom random(seed);
+                source.random = &random;
+                source.stop = stop;
+                source.isConnected = [&isConnected, stop] { return isConnected(stop); };
+                return FetchDailySentence(date, today, source);
+            },
+            [this, askedByUser](DailySentence sentence) {
+                showDailySentence(askedByUser, sentence);
+            });
+    });
+}
+
+void MainWindow::startWhenShown(WindowWorker& worker, std::function<void()> start) {
+    if (m_painted) {
+        start();
+        return;
+    }
+    for (auto& [waiting, job] : m_waitingForPaint) {
+        if (waiting == &worker) {
+            job = std::move(start);
+            return;
+        }
+    }
+    m_waitingForPaint.emplace_back(&worker, std::move(start));
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, [this] {
+            for (auto& [worker, start] : std::exchange(m_waitingForPaint, {})) start();
+        });
+    }
+    return QMainWindow::event(event);
 }
 
 void MainWindow::showDailySentence(bool askedByUser, const DailySentence& sentence) {
@@ -482,8 +513,10 @@ void MainWindow::fillSources() {
     const DailyContentServices& services = m_launcher.dailyContent();
     std::function<bool(std::stop_token)> check =
         services.checkOnline ? services.checkOnline : checkOnlineStoppable;
-    m_sourcesWorker.start([check](std::stop_token stop) { return check(stop); },
-                          [this](bool online) { sourcesChecked(online); });
+    startWhenShown(m_sourcesWorker, [this, check] {
+        m_sourcesWorker.start([check](std::stop_token stop) { return check(stop); },
+                              [this](bool online) { sourcesChecked(online); });
+    });
 }
 
 void MainWindow::sourcesChecked(bool online) {

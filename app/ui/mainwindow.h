@@ -65,6 +65,7 @@ class MainWindow : public QMainWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
   private:
     void buildControls();
@@ -86,6 +87,10 @@ class MainWindow : public QMainWindow {
     void openArticle(const std::string& address);
     void showArticle(bool kekenet, bool answered, const Article& article);
     void showStatus(const QString& text);
+    // Work that goes online starts once the window has painted: loading the network's libraries
+    // and the first requests then never hold up the window. Started again before that, the
+    // worker's newer start replaces the one waiting.
+    void startWhenShown(WindowWorker& worker, std::function<void()> start);
 
     WindowLauncher& m_launcher;
     QTextEdit* m_welcome = nullptr;
@@ -115,6 +120,8 @@ class MainWindow : public QMainWindow {
     std::string m_forumAddress;
     std::function<bool(const std::string&)> m_openWithShell;
     std::filesystem::path m_executable;
+    bool m_painted = false;
+    std::vector<std::pair<WindowWorker*, std::function<void()>>> m_waitingForPaint;
     // Last. When the window goes, one still running is stopped and handed to the launcher, which
     // joins it at the end: the window never waits for a transfer.
     WindowWorker m_dailyWorker;

@@ -648,6 +648,12 @@ class MainWindowTest : public QObject {
         goOnline();
         load();
         const QString design = label();
+        // Nothing goes online before the window has painted ...
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QCOMPARE(m_server->requests().size(), 0);
+        // ... and it starts right after, without any other event being handled.
+        m_window->grab();
+        QCoreApplication::sendPostedEvents(m_window, QEvent::MetaCall);
         // No event is handled here: however far the worker gets, the label cannot change.
         const auto recording = cache() / "2018-03-05.mp3";
         for (int i = 0; i < 1000 && !std::filesystem::exists(recording); ++i) {
