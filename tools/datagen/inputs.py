@@ -141,14 +141,12 @@ def licence_text(name, inner):
 
 
 def cmu_pronunciations():
-    """CMUdict word -> ARPAbet phones of its first pronunciation ("water" -> "W AO1 T ER0"); the
-    numbered alternatives ("word(2)") and the notes after "#" are left out."""
+    """CMUdict word -> ARPAbet phones of each of its pronunciations, CMUdict's first first
+    ("water" -> ["W AO1 T ER0"]); the notes after "#" are left out."""
     text = npm_file("cmu-pronouncing-dictionary", "index.js").decode("utf-8")
     result = {}
     for word, phones in re.findall(r'^\s*"([^"]+)": "([^"]*)",?$', text, re.M):
-        if "(" in word:
-            continue
-        result[word] = phones.split("#")[0].strip()
+        result.setdefault(word.split("(")[0], []).append(phones.split("#")[0].strip())
     return result
 
 

@@ -6,6 +6,8 @@ Stress marks stand before the stressed syllable's first consonant; the syllables
 longest onset English allows (mis-take, ex-tra). A word of one syllable has no stress mark, and a
 secondary stress is marked only where learners' dictionaries mark it: before the main stress and
 not right next to it (/ˌɛdʒəˈkeɪʃən/, but /ɪmˈpɔrtənt/, /təˈmeɪtoʊ/).
+Of CMUdict's pronunciations the first is taken, except for the few words where learners'
+dictionaries give another first (PREFERRED).
 Unstressed AH is ə, stressed AH ʌ; ER is ɝ when stressed and ɚ when not. Lines are sorted by the
 word's bytes, so the program can search the file without sorting it.
 """
@@ -81,14 +83,34 @@ def to_ipa(arpabet):
     return "".join(out)
 
 
+# The words whose first CMUdict pronunciation is not the one learners' dictionaries give first,
+# with the number of the one they give: mostly words learned as nouns or adjectives that CMUdict
+# lists first as verbs (record: /rəˈkɔrd/), and two forms of its own (/ˈæfrəkɑ/, /ˈɛvɚi/). A rule
+# by word class was tried and read: it also moved the stress of effect, museum and emotion.
+PREFERRED = {
+    "abstract": 2, "accent": 2, "africa": 2, "concrete": 2, "costume": 2, "decade": 2,
+    "discount": 2, "essay": 2, "every": 2, "impact": 2, "perfect": 2, "record": 2, "subject": 2,
+    "survey": 2, "update": 2,
+}
+
+
+def choose(word, variants):
+    """The pronunciation a learner's dictionary gives first, of CMUdict's in its order."""
+    number = PREFERRED.get(word, 1)
+    return variants[number - 1] if number <= len(variants) else variants[0]
+
+
 def build(words, pronunciations):
-    """word (lower case) -> '/ipa/' for the words CMUdict knows."""
+    """word (lower case) -> '/ipa/' for the words CMUdict knows; pronunciations maps a word to
+    CMUdict's pronunciations in its order (a single string is one)."""
     result = {}
     for word in words:
         key = word.lower()
-        phones = pronunciations.get(key)
-        if phones and key not in result:
-            result[key] = "/" + to_ipa(phones) + "/"
+        variants = pronunciations.get(key)
+        if isinstance(variants, str):
+            variants = [variants]
+        if variants and key not in result:
+            result[key] = "/" + to_ipa(choose(key, variants)) + "/"
     return result
 
 

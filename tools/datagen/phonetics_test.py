@@ -72,6 +72,16 @@ class ToIpa(unittest.TestCase):
             with self.assertRaises(ValueError):
                 phonetics.to_ipa(bad)
 
+    def test_learners_forms_are_chosen_among_cmudicts(self):
+        for word, variants, expected in [
+                ("record", ["R AH0 K AO1 R D", "R EH1 K ER0 D"], "/ˈrɛkɚd/"),
+                ("africa", ["AE1 F R AH0 K AA0", "AE1 F R IH0 K AH0"], "/ˈæfrɪkə/"),
+                ("every", ["EH1 V ER0 IY0", "EH1 V R IY0"], "/ˈɛvri/"),
+                ("effect", ["IH0 F EH1 K T", "IY1 F EH0 K T"], "/ɪˈfɛkt/"),  # CMUdict's first
+                ("accent", ["AE1 K S EH2 N T"], "/ˈæksɛnt/")]:  # the one there is
+            with self.subTest(word=word):
+                self.assertEqual(phonetics.build([word], {word: variants})[word], expected)
+
     def test_lines_are_sorted_by_bytes_and_carry_slashes(self):
         table = phonetics.build(["Water", "apple", "zzz"], {"water": "W AO1 T ER0",
                                                             "apple": "AE1 P AH0 L"})
