@@ -1,5 +1,6 @@
 #include "transfer/backup.h"
 
+#include <chrono>
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -311,9 +313,29 @@ std::string describeBackup(const BackupContents& c) {
     return text;
 }
 
+namespace {
+
+// A restore that was killed leaves its staging copy behind; one untouched for an hour is no
+// other restore's work in progress.
+void removeStaleStaging(const fs::path& programFolder) {
+    std::error_code ec;
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->path().filename().string().starts_with(kStagingPrefix) &&
+            it->is_directory(ignored) && !it->is_symlink(ignored) &&
+            fs::last_write_time(it->path(), ignored) < hourAgo) {
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
 RestoreResult restoreBackup(const fs::path& archive, const fs::path& programFolder,
                             const LocalTime& now, const BackupLimits& limits) {
     RestoreResult result;
+    removeStaleStaging(programFolder);
     std::string pattern = (programFolder / (std::string(kStagingPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         result.error = "无法在程序文件夹中写入：" + programFolder.string();

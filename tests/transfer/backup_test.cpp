@@ -98,6 +98,19 @@ TEST_F(Backup, RoundTripByteForByte) {
     }
 }
 
+TEST_F(Backup, AStagingCopyLeftByAKilledRestoreGoesButAFreshOneStays) {
+    const fs::path stale = home() / ".restore-staging-Ab12Cd";
+    const fs::path fresh = home() / ".restore-staging-Ef34Gh";
+    test::writeBytes(stale / "school" / "x.xml", "half a restore");
+    fs::create_directories(fresh);
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(3));
+    const fs::path archive = backups() / "data.zip";
+    ASSERT_TRUE(writeBackup(home(), archive, {.now = kNow}).ok);
+    ASSERT_TRUE(restoreBackup(archive, home(), kNow).ok);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh)) << "another restore may be at work in it";
+}
+
 TEST_F(Backup, RecordingsLeftOutOnRequest) {
     const fs::path archive = backups() / "small.tar.zst";
     ASSERT_TRUE(writeBackup(home(), archive, {.recordings = false, .now = kNow}).ok);
