@@ -33,8 +33,8 @@ const WordEntry& pick(const WordList& words, std::mt19937& random) {
 
 // A distractor that shows a text already on the list, or that means what the word means (film
 // for movie), would make two rows right. A few draws usually find another; failing that, the
-// list is searched from a random place, and only a list without any other keeps a repeat.
-const std::string& pickDistractor(const WordList& words, const WordEntry& word, bool englishShown,
+// list is searched from a random place; a list without any other gives none (nullptr).
+const std::string* pickDistractor(const WordList& words, const WordEntry& word, bool englishShown,
                                   const std::vector<std::string>& options,
                                   std::mt19937& random) {
     const auto acceptable = [&](const WordEntry& entry) {
@@ -47,14 +47,14 @@ const std::string& pickDistractor(const WordList& words, const WordEntry& word, 
     constexpr int kDraws = 16;
     for (int draw = 0; draw < kDraws; ++draw) {
         const WordEntry& entry = pick(words, random);
-        if (acceptable(entry)) return field(entry, englishShown);
+        if (acceptable(entry)) return &field(entry, englishShown);
     }
     const std::size_t start = std::uniform_int_distribution<std::size_t>(0, words.size() - 1)(random);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const WordEntry& entry = words[(start + i) % words.size()];
-        if (acceptable(entry)) return field(entry, englishShown);
+        if (acceptable(entry)) return &field(entry, englishShown);
     }
-    return field(words[start], englishShown);
+    return nullptr;
 }
 
 }  // namespace
@@ -68,19 +68,20 @@ QuizQuestion drawQuizQuestion(const WordEntry& word, const WordList& library,
     q.prompt = q.englishShown ? word.en + " 中文意思?" : word.ch + " 英文意思?";
     q.options.assign(kQuizOptions, {});
     q.options[static_cast<std::size_t>(q.slot - 1)] = q.answer;
+    // A list too small for seven other texts leaves rows empty: a repeat, or the answer
+    // itself, would be a second right row.
     int fromLibrary = 0;
     for (int i = 0; i < kQuizOptions; ++i) {
         if (i == q.slot - 1) continue;
+        const std::string* distractor = nullptr;
         if (fromLibrary < kLibraryOptions && !library.empty()) {
-            q.options[static_cast<std::size_t>(i)] =
-                pickDistractor(library, word, q.englishShown, q.options, random);
+            distractor = pickDistractor(library, word, q.englishShown, q.options, random);
             ++fromLibrary;
-        } else if (!studyWords.empty()) {
-            q.options[static_cast<std::size_t>(i)] =
-                pickDistractor(studyWords, word, q.englishShown, q.options, random);
-        } else {
-            q.options[static_cast<std::size_t>(i)] = q.answer;
         }
+        if (!distractor && !studyWords.empty()) {
+            distractor = pickDistractor(studyWords, word, q.englishShown, q.options, random);
+        }
+        if (distractor) q.options[static_cast<std::size_t>(i)] = *distractor;
     }
     return q;
 }

@@ -432,8 +432,13 @@ void StudyWindow::showQuestion() {
     m_list->setEnabled(true);
     for (const std::string& option : m_question.options) {
         auto* item = new QListWidgetItem(qt(option));
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        if (option.empty()) {
+            // A row the list had no word for: nothing to tick.
+            item->setFlags(Qt::NoItemFlags);
+        } else {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
         m_list->addItem(item);
     }
     m_fillingOptions = false;

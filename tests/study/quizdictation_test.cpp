@@ -83,11 +83,22 @@ TEST(QuizQuestion, OptionsAreDistinctAndNeverASynonymOfTheAnswer) {
     }
 }
 
-TEST(QuizQuestion, AnEmptyLibraryStillGivesEightOptionsFromTheDaysWords) {
+// Without a library the day's words fill the rows; a list too small for eight leaves the rest
+// empty, never a repeat and never the answer twice.
+TEST(QuizQuestion, AnEmptyLibraryTakesTheDaysWordsAndLeavesTheRestEmpty) {
     std::mt19937 random(1);
-    const QuizQuestion q = drawQuizQuestion(entry("apple", "苹果"), {}, library("day", 3), random);
-    ASSERT_EQ(q.options.size(), 8u);
-    for (const std::string& o : q.options) EXPECT_FALSE(o.empty());
+    for (int round = 0; round < 50; ++round) {
+        const QuizQuestion q =
+            drawQuizQuestion(entry("apple", "苹果"), {}, library("day", 3), random);
+        ASSERT_EQ(q.options.size(), 8u);
+        std::multiset<std::string> filled;
+        for (const std::string& o : q.options) {
+            if (!o.empty()) filled.insert(o);
+        }
+        EXPECT_EQ(filled.size(), 4u) << round;
+        EXPECT_EQ(std::set<std::string>(filled.begin(), filled.end()).size(), 4u) << round;
+        EXPECT_EQ(filled.count(q.answer), 1u) << round;
+    }
 }
 
 TEST(QuizAnswer, RetryRuleSharedWithTheDictation) {
