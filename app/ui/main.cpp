@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPixmap>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -93,11 +92,9 @@ int main(int argc, char** argv) {
     wf::QuitOnSignal quitOnSignal;
     // The desktop entry and the window's own icon: what the task bar and window list show.
     QGuiApplication::setDesktopFileName("wordfern");
-    // Read as PNG by name: QIcon::addFile would ask every image plugin what the file is, and
-    // loading them all cost the start-up several milliseconds.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        icon.addPixmap(QPixmap(QString(":/wordfern/wordfern-%1.png").arg(size), "PNG"));
+        icon.addFile(QString(":/wordfern/wordfern-%1.png").arg(size), QSize(size, size));
     }
     QApplication::setWindowIcon(icon);
     wf::installQtChineseTranslations(app);  // without them the buttons stay in English
