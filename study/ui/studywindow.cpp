@@ -502,6 +502,7 @@ void StudyWindow::markQuizOptions(const std::string& chosen, bool tickAnswer) {
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
         const std::string text = item->text().toStdString();
+        if (text.empty()) continue;  // a row the list had no word for
         QFont font = m_list->font();
         if (text == m_question.answer) {
             // Ticked only while the question is about to be drawn again: a ticked option
