@@ -706,6 +706,10 @@ class MainWindowTest : public QObject {
         load();
         QCOMPARE(label(), shown(test::dailyLabel("2018-03-05")));  // at once, from the cache
         auto* sentence = control<QLabel>("标签_每日一句");
+        // The salon's network check starts once the window has painted and tells its result in
+        // the status line: it is over before the line is read below.
+        QTRY_COMPARE(control<QComboBox>("组合框1")->toolTip(),
+                     QString("没有网络连接：英语沙龙的文章需要联网才能阅览"));
 
         QTest::mouseDClick(sentence, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), label());
