@@ -9,10 +9,13 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <cstdlib>
 
 #include "platform/desktopsettings.h"
@@ -66,6 +69,33 @@ QPalette darkPalette() {
     return p;
 }
 
+// Fusion outlines a check box or radio button a shade darker than the window, which on a dark
+// palette is the shade of the box itself: an unticked option vanished. On a dark palette the box
+// gets an outline that stands out from it; a light palette keeps Fusion's own.
+class VisibleIndicators : public QProxyStyle {
+  public:
+    VisibleIndicators() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool box = element == PE_IndicatorCheckBox;
+        if (!box && element != PE_IndicatorRadioButton) return;
+        if (option->palette.color(QPalette::Window).lightness() >= 128) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(option->palette.color(QPalette::Mid).lighter(140), 1));
+        const QRectF edge = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (box) {
+            painter->drawRect(edge);
+        } else {
+            painter->drawEllipse(edge);
+        }
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 std::optional<ColorScheme> colorSchemeFromEnvironment() {
@@ -98,7 +128,7 @@ std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
 
 void applyColorScheme(ColorScheme scheme) {
     if (scheme == ColorScheme::Dark) {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setStyle(new VisibleIndicators);
         QApplication::setPalette(darkPalette());
     } else {
         QApplication::setPalette(QApplication::style()->standardPalette());

@@ -3,6 +3,9 @@
 #include "platform/qt/colorscheme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPalette>
 #include <QtTest>
 
@@ -24,6 +27,25 @@ class ColorSchemeTest : public QObject {
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
         qunsetenv("WORDFERN_COLOR_SCHEME");
         QCOMPARE(colorSchemeFromEnvironment(), std::nullopt);
+    }
+
+    // An unticked check box, alone or in a list, is seen on the dark palette: its edge stands
+    // out from its inside.
+    void anUntickedBoxCanBeSeenInTheDark() {
+        applyColorScheme(ColorScheme::Dark);
+        QCheckBox option("剪贴板翻译");
+        option.resize(option.sizeHint());
+        const QImage picture = option.grab().toImage();
+        QStyleOptionButton look;
+        look.initFrom(&option);
+        const QRect box = option.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &look, &option);
+        const int inside = picture.pixelColor(box.center()).lightness();
+        int edge = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            edge = std::max(edge, picture.pixelColor(box.left(), y).lightness());
+        }
+        applyColorScheme(ColorScheme::Light);
+        QVERIFY2(edge >= inside + 40, qPrintable(QString("edge %1, inside %2").arg(edge).arg(inside)));
     }
 
     void kdesWindowColourSaysWhichWithoutAPortal_data() {
