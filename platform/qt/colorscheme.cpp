@@ -66,6 +66,9 @@ QPalette darkPalette() {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Disabled, role, disabled);
     }
+    // A box that takes no input wears the window's colour, as in the light scheme: the study
+    // window's two boxes must not look alike when only one of them can be typed in.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
     return p;
 }
 

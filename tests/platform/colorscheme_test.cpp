@@ -22,6 +22,9 @@ class ColorSchemeTest : public QObject {
         { ColorSchemeFollower follower; }
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
         QVERIFY(QApplication::palette().color(QPalette::Text).lightness() > 150);
+        // A box that takes no input does not look like one that does.
+        QVERIFY(QApplication::palette().color(QPalette::Disabled, QPalette::Base) !=
+                QApplication::palette().color(QPalette::Active, QPalette::Base));
         qputenv("WORDFERN_COLOR_SCHEME", "light");
         { ColorSchemeFollower follower; }
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
