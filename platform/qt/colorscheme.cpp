@@ -72,12 +72,14 @@ QPalette darkPalette() {
     return p;
 }
 
-// Fusion outlines a check box or radio button a shade darker than the window, which on a dark
-// palette is the shade of the box itself: an unticked option vanished. On a dark palette the box
-// gets an outline that stands out from it; a light palette keeps Fusion's own.
-class VisibleIndicators : public QProxyStyle {
+// Wordfern's look over the desktop's style (Fusion when dark), for what the palette alone cannot
+// mend. Fusion outlines a check box or radio button a shade darker than the window, which on a
+// dark palette is the shade of the box itself: an unticked option vanished, so on a dark palette
+// it gets an edge that stands out. A menu row under the pointer draws its icon as selected, in
+// the highlighted text's colour, not in its own on the highlight.
+class WordfernStyle : public QProxyStyle {
   public:
-    VisibleIndicators() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    explicit WordfernStyle(QStyle* base) : QProxyStyle(base) {}
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
@@ -97,7 +99,29 @@ class VisibleIndicators : public QProxyStyle {
         }
         painter->restore();
     }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->icon.isNull() ||
+            !(item->state & State_Selected) || !(item->state & State_Enabled)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem selected = *item;
+        const int side = pixelMetric(PM_SmallIconSize, option, widget);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        selected.icon = QIcon(item->icon.pixmap(QSize(side, side), ratio, QIcon::Selected));
+        QProxyStyle::drawControl(element, &selected, painter, widget);
+    }
 };
+
+// Wordfern's look over the desktop's style, put on once.
+void useWordfernStyle() {
+    if (dynamic_cast<WordfernStyle*>(QApplication::style())) return;
+    QApplication::setStyle(
+        new WordfernStyle(QStyleFactory::create(QApplication::style()->name())));
+}
 
 }  // namespace
 
@@ -131,14 +155,16 @@ std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
 
 void applyColorScheme(ColorScheme scheme) {
     if (scheme == ColorScheme::Dark) {
-        QApplication::setStyle(new VisibleIndicators);
+        QApplication::setStyle(new WordfernStyle(QStyleFactory::create("Fusion")));
         QApplication::setPalette(darkPalette());
     } else {
+        useWordfernStyle();
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 }
 
 ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
+    useWordfernStyle();  // also when nothing says which scheme
     if (std::optional<ColorScheme> wanted = colorSchemeFromEnvironment()) {
         m_fixed = true;
         applyColorScheme(*wanted);

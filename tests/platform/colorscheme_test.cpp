@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QPalette>
 #include <QtTest>
 
+#include "platform/qt/icons.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {
@@ -49,6 +51,30 @@ class ColorSchemeTest : public QObject {
         }
         applyColorScheme(ColorScheme::Light);
         QVERIFY2(edge >= inside + 40, qPrintable(QString("edge %1, inside %2").arg(edge).arg(inside)));
+    }
+
+    // The icon of the menu row under the pointer is drawn in the highlighted text's colour, in
+    // both schemes, not in its own ink on the highlight.
+    void aHoveredMenuRowsIconStandsOutFromTheHighlight() {
+        for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+            applyColorScheme(scheme);
+            QMenu menu;
+            QAction* add = menu.addAction(themedIcon("list-add"), "复习安排");
+            menu.popup(QPoint(0, 0));
+            menu.setActiveAction(add);
+            const QImage picture = menu.grab().toImage();
+            const QRect row = menu.actionGeometry(add);
+            const QColor wanted = menu.palette().color(QPalette::HighlightedText);
+            bool drawn = false;
+            for (int x = row.left(); x < row.left() + row.height() && !drawn; ++x) {
+                for (int y = row.top(); y <= row.bottom() && !drawn; ++y) {
+                    drawn = picture.pixelColor(x, y).rgb() == wanted.rgb();
+                }
+            }
+            menu.hide();
+            QVERIFY2(drawn, scheme == ColorScheme::Dark ? "dark" : "light");
+        }
+        applyColorScheme(ColorScheme::Light);
     }
 
     void kdesWindowColourSaysWhichWithoutAPortal_data() {

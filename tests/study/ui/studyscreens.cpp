@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
                                          std::pair{"朗读", "menu-reading.png"}}) {
         auto* menu = study->menuBar()->findChild<QMenu*>(menuName);
         menu->popup(study->mapToGlobal(QPoint(0, 0)));
+        // The last row as under the pointer: its icon on the highlight is in the picture too.
+        menu->setActiveAction(menu->actions().constLast());
         wf::test::settle();
         ok = wf::test::saveScreenshot(menu, out / file) && ok;
         menu->hide();
