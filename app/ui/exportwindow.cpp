@@ -12,6 +12,7 @@
 #include "online/phonetics.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/widgets.h"
 #include "transfer/ankipackage.h"
 
@@ -80,8 +81,10 @@ ExportWindow::ExportWindow(std::string section, std::string className, Dialogs& 
     auto* buttons = new QHBoxLayout;
     m_export = named(button("导出", "导出…"), "导出", "选择保存位置并导出卡片包 (Ctrl+S)");
     m_export->setShortcut(QKeySequence("Ctrl+S"));
+    m_export->setIcon(themedIcon("document-send"));
     QPushButton* close = named(button("关闭", "关闭"), "关闭", "关闭这个窗口 (Esc)");
     close->setShortcut(QKeySequence(Qt::Key_Escape));
+    close->setIcon(themedIcon("window-close"));
     buttons->addStretch();
     buttons->addWidget(m_export);
     buttons->addWidget(close);

@@ -18,6 +18,7 @@
 #include "platform/audio/mcicommands.h"
 #include "platform/audio/waveplayer.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/widgets.h"
 #include "platform/soundcues.h"
 
@@ -102,6 +103,7 @@ void TranslationWindow::buildControls() {
     m_translateButton = new QPushButton(kButtonCaption);
     name(m_translateButton, "按钮1", "翻译");
     m_translateButton->setDefault(false);
+    m_translateButton->setIcon(themedIcon("accessories-dictionary"));
     connect(m_translateButton, &QPushButton::clicked, this, [this] {
         if (m_running) {
             stopLookup();
@@ -263,6 +265,7 @@ void TranslationWindow::stopLookup() {
 
 void TranslationWindow::showBusy(bool busy) {
     m_translateButton->setText(busy ? kStopCaption : kButtonCaption);
+    m_translateButton->setIcon(themedIcon(busy ? "process-stop" : "accessories-dictionary"));
     m_translateButton->setAccessibleName(busy ? "停止" : "翻译");
 }
 

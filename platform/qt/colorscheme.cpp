@@ -9,10 +9,13 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <cstdlib>
 
 #include "platform/desktopsettings.h"
@@ -63,7 +66,61 @@ QPalette darkPalette() {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         p.setColor(QPalette::Disabled, role, disabled);
     }
+    // A box that takes no input wears the window's colour, as in the light scheme: the study
+    // window's two boxes must not look alike when only one of them can be typed in.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
     return p;
+}
+
+// Wordfern's look over the desktop's style (Fusion when dark), for what the palette alone cannot
+// mend. Fusion outlines a check box or radio button a shade darker than the window, which on a
+// dark palette is the shade of the box itself: an unticked option vanished, so on a dark palette
+// it gets an edge that stands out. A menu row under the pointer draws its icon as selected, in
+// the highlighted text's colour, not in its own on the highlight.
+class WordfernStyle : public QProxyStyle {
+  public:
+    explicit WordfernStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool box = element == PE_IndicatorCheckBox;
+        if (!box && element != PE_IndicatorRadioButton) return;
+        if (option->palette.color(QPalette::Window).lightness() >= 128) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(option->palette.color(QPalette::Mid).lighter(140), 1));
+        const QRectF edge = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (box) {
+            painter->drawRect(edge);
+        } else {
+            painter->drawEllipse(edge);
+        }
+        painter->restore();
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->icon.isNull() ||
+            !(item->state & State_Selected) || !(item->state & State_Enabled)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem selected = *item;
+        const int side = pixelMetric(PM_SmallIconSize, option, widget);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        selected.icon = QIcon(item->icon.pixmap(QSize(side, side), ratio, QIcon::Selected));
+        QProxyStyle::drawControl(element, &selected, painter, widget);
+    }
+};
+
+// Wordfern's look over the desktop's style, put on once.
+void useWordfernStyle() {
+    if (dynamic_cast<WordfernStyle*>(QApplication::style())) return;
+    QApplication::setStyle(
+        new WordfernStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
 }  // namespace
@@ -98,14 +155,16 @@ std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
 
 void applyColorScheme(ColorScheme scheme) {
     if (scheme == ColorScheme::Dark) {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setStyle(new WordfernStyle(QStyleFactory::create("Fusion")));
         QApplication::setPalette(darkPalette());
     } else {
+        useWordfernStyle();
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 }
 
 ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
+    useWordfernStyle();  // also when nothing says which scheme
     if (std::optional<ColorScheme> wanted = colorSchemeFromEnvironment()) {
         m_fixed = true;
         applyColorScheme(*wanted);

@@ -2,18 +2,24 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHash>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 namespace wf {
@@ -40,6 +46,67 @@ QString tip(const QString& what, const QString& key) {
     return key.isEmpty() ? what : what + "（" + key + "）";
 }
 
+// The ink our drawings are made with, repainted in the palette's colours as they are drawn: a
+// lighter ink on a dark palette, the highlighted text's on a selected menu row, the disabled
+// text's on a disabled button. So they stay readable in both schemes and follow a change.
+constexpr char kDrawnInk[] = "#5c7fa6";
+
+QColor inkFor(QIcon::Mode mode) {
+    const QPalette palette = QGuiApplication::palette();
+    if (mode == QIcon::Disabled) return palette.color(QPalette::Disabled, QPalette::ButtonText);
+    if (mode == QIcon::Selected) return palette.color(QPalette::HighlightedText);
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    return dark ? QColor(0x9d, 0xbd, 0xe3) : QColor(kDrawnInk);
+}
+
+class OwnDrawing : public QIconEngine {
+  public:
+    explicit OwnDrawing(QByteArray svg) : m_svg(std::move(svg)) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    // Drawn at the pixels asked for (twice as many at 200 %), never scaled from a smaller one.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize side = actualSize(size, mode, state);
+        if (side.isEmpty()) return {};
+        const QColor ink = inkFor(mode);
+        const QString key = QString("%1:%2").arg(side.width()).arg(ink.name());
+        if (auto found = m_drawn.constFind(key); found != m_drawn.constEnd()) return *found;
+        QByteArray svg = m_svg;
+        svg.replace(kDrawnInk, ink.name().toLatin1());
+        QBuffer buffer(&svg);
+        QImageReader reader(&buffer, "svg");
+        reader.setScaledSize(side);
+        const QPixmap drawn = QPixmap::fromImage(reader.read());
+        if (m_drawn.size() > 32) m_drawn.clear();
+        m_drawn.insert(key, drawn);
+        return drawn;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        const QSize shown = actualSize(rect.size(), mode, state);
+        painter->drawPixmap(QRect(rect.topLeft() + QPoint((rect.width() - shown.width()) / 2,
+                                                          (rect.height() - shown.height()) / 2),
+                                  shown),
+                            drawn);
+    }
+
+    QIconEngine* clone() const override { return new OwnDrawing(m_svg); }
+    QString key() const override { return "wordfern-drawing"; }
+    bool isNull() override { return m_svg.isEmpty(); }
+
+  private:
+    QByteArray m_svg;
+    QHash<QString, QPixmap> m_drawn;
+};
+
 // Looks the icon up when it is first drawn: the theme's index, the SVG renderer and the image
 // plugins are then loaded only when a menu opens, not while the program starts.
 class ThemedIconEngine : public QIconEngine {
@@ -57,12 +124,15 @@ class ThemedIconEngine : public QIconEngine {
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return icon().actualSize(size, mode, state);
     }
+    // Both are asked in the device's pixels; the icon's own pixmap() takes the size in the
+    // window's and multiplies it by the scale (the application's when none is given), which
+    // drew icons at four times the pixels at 200 %.
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return icon().pixmap(size, mode, state);
+        return icon().pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
-        return icon().pixmap(size, scale, mode, state);
+        return icon().pixmap(size / scale, scale, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return icon().availableSizes(mode, state);
@@ -71,8 +141,10 @@ class ThemedIconEngine : public QIconEngine {
   private:
     const QIcon& icon() {
         if (!m_icon) {
-            const QString own = QString(":/wordfern-icons/%1.svg").arg(m_name);
-            m_icon = QIcon::fromTheme(m_name, QFile::exists(own) ? QIcon(own) : QIcon());
+            QFile own(QString(":/wordfern-icons/%1.svg").arg(m_name));
+            m_icon = QIcon::fromTheme(m_name, own.open(QIODevice::ReadOnly)
+                                                  ? QIcon(new OwnDrawing(own.readAll()))
+                                                  : QIcon());
         }
         return *m_icon;
     }

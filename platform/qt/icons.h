@@ -1,5 +1,5 @@
 // Icons by their freedesktop names from the desktop's icon theme, with a drawing of Wordfern's
-// own where the theme has none (platform/qt/icons/NAME.svg).
+// own where the theme has none (platform/qt/icons/NAME.svg), inked in the palette's colours.
 #pragma once
 
 #include <QIcon>

@@ -13,6 +13,7 @@
 #include "home/programfolder.h"
 #include "platform/audio/mcicommands.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/widgets.h"
 #include "study/examples.h"
 #include "study/voiceprofiles.h"
@@ -43,9 +44,11 @@ FavouritesWindow::FavouritesWindow(VoiceProfiles& voices, Dialogs& dialogs, QWid
             [this](QTreeWidgetItem* item) { showFavourite(item); });
     m_play = button("按钮_播放", "播放(&P)");
     m_play->setAccessibleName("播放这个单词");
+    m_play->setIcon(themedIcon("media-playback-start"));
     m_play->setToolTip("播放这个单词的录音，没有录音时朗读它（空格键）");
     m_remove = button("按钮_删除", "删除(&R)");
     m_remove->setAccessibleName("从收藏中删除");
+    m_remove->setIcon(themedIcon("edit-delete"));
     m_remove->setToolTip("把这个单词从收藏中删除（Delete 键）");
     connect(m_play, &QPushButton::clicked, this, [this] { playSelected(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { removeSelected(); });

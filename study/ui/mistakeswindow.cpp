@@ -10,6 +10,7 @@
 
 #include "home/settings.h"
 #include "platform/notifier.h"
+#include "platform/qt/icons.h"
 #include "study/reviewlog.h"
 #include "study/schedule.h"
 #include "study/statistics.h"
@@ -89,6 +90,7 @@ MistakesWindow::MistakesWindow(std::string section, const Clock& clock, Notifier
 
     auto* review = new QPushButton("复习这些词(&R)");
     review->setObjectName("按钮_复习这些词");
+    review->setIcon(themedIcon("view-refresh"));
     review->setToolTip("现在就用复习测试复习这些单词（Alt+R）");
     review->setEnabled(!missed.empty());
     connect(review, &QPushButton::clicked, this, [this] {
@@ -97,6 +99,7 @@ MistakesWindow::MistakesWindow(std::string section, const Clock& clock, Notifier
     });
     auto* closeButton = new QPushButton("关闭(&C)");
     closeButton->setObjectName("按钮_关闭");
+    closeButton->setIcon(themedIcon("window-close"));
     closeButton->setToolTip("关闭错词本（Esc）");
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

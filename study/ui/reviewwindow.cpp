@@ -15,6 +15,7 @@
 
 #include "home/settings.h"
 #include "platform/audio/waveplayer.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/mediaplayercontrol.h"
 #include "platform/qt/soundsequence.h"
 #include "platform/qt/widgets.h"
@@ -69,6 +70,8 @@ void ReviewWindow::buildControls() {
     m_next->setObjectName("按钮_Next");
     m_finish = new QPushButton("完成");
     m_finish->setObjectName("按钮_finish");
+    m_next->setIcon(themedIcon("go-next"));
+    m_finish->setIcon(themedIcon("emblem-default"));
     // Enter in the box is Next; a default button would take it from the box.
     for (QPushButton* b : {m_next, m_finish}) b->setAutoDefault(false);
     connect(m_next, &QPushButton::clicked, this, [this] { next(); });
@@ -113,6 +116,7 @@ void ReviewWindow::buildControls() {
     auto* again = new QPushButton("再听一遍 (F5)");
     again->setObjectName("按钮_再听一遍");
     again->setAccessibleName("再听一遍");
+    again->setIcon(themedIcon("media-playlist-repeat"));
     again->setToolTip("把四段录音再放一遍（F5）");
     again->setAutoDefault(false);
     connect(again, &QPushButton::clicked, this, [this] { playAgain(); });

@@ -11,6 +11,7 @@
 
 #include "home/settings.h"
 #include "platform/dialogs.h"
+#include "platform/qt/icons.h"
 #include "study/schedule.h"
 
 namespace wf {
@@ -48,15 +49,20 @@ ScheduleDialog::ScheduleDialog(std::string section, Dialogs& dialogs, QWidget* p
     auto* note = new QLabel("更改复习安排不会改动已学的单词；两种安排都会记录每次作答。");
     note->setObjectName("标签_复习安排说明");
     note->setWordWrap(true);
+    // Wide enough for the note on one line at any font size, rather than a lone character
+    // wrapped onto a second.
+    note->setMinimumWidth(note->fontMetrics().horizontalAdvance(note->text()));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setText("确定");
     ok->setObjectName("按钮_确定");
+    ok->setIcon(themedIcon("emblem-default"));
     ok->setToolTip("保存复习安排（回车）");
     QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
     cancel->setText("取消");
     cancel->setObjectName("按钮_取消");
+    cancel->setIcon(themedIcon("process-stop"));
     cancel->setToolTip("不保存，关闭（Esc）");
     connect(buttons, &QDialogButtonBox::accepted, this, &ScheduleDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ScheduleDialog::reject);

@@ -22,6 +22,7 @@
 
 #include "home/settings.h"
 #include "platform/notifier.h"
+#include "platform/qt/icons.h"
 #include "study/reviewlog.h"
 #include "study/schedule.h"
 #include "vocab/vocabtree.h"
@@ -150,10 +151,12 @@ StatisticsWindow::StatisticsWindow(std::string section, const Clock& clock, Noti
 
     auto* mistakes = new QPushButton("错词本(&M)");
     mistakes->setObjectName("按钮_错词本");
+    mistakes->setIcon(themedIcon("emblem-important"));
     mistakes->setToolTip("打开错词本：答错和遗忘过的单词（Alt+M）");
     connect(mistakes, &QPushButton::clicked, this, [this] { emit mistakesWanted(); });
     auto* closeButton = new QPushButton("关闭(&C)");
     closeButton->setObjectName("按钮_关闭");
+    closeButton->setIcon(themedIcon("window-close"));
     closeButton->setToolTip("关闭学习统计（Esc）");
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

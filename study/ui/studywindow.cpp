@@ -192,8 +192,9 @@ void StudyWindow::buildControls() {
 }
 
 void StudyWindow::buildMenus() {
-    auto addAction = [this](QMenu* menu, const char* caption, std::function<void()> action) {
-        QAction* a = menu->addAction(QString::fromUtf8(caption));
+    auto addAction = [this](QMenu* menu, const char* caption, const char* icon,
+                            std::function<void()> action) {
+        QAction* a = menu->addAction(themedIcon(icon), QString::fromUtf8(caption));
         a->setObjectName(QString::fromUtf8(caption));
         if (action) connect(a, &QAction::triggered, this, action);
         return a;
@@ -201,7 +202,7 @@ void StudyWindow::buildMenus() {
     // Titles carry a mnemonic, so that the menus open from the keyboard (Alt+O, Alt+R, Alt+H).
     QMenu* options = menuBar()->addMenu("选项(&O)");
     options->setObjectName("选项");
-    addAction(options, "语音配置", [this] {
+    addAction(options, "语音配置", "preferences-system", [this] {
         if (m_openVoiceWindow) m_openVoiceWindow();
     });
     m_examplesAction = options->addAction("例句");
@@ -209,23 +210,26 @@ void StudyWindow::buildMenus() {
     m_examplesAction->setCheckable(true);
     m_examplesAction->setChecked(true);
     connect(m_examplesAction, &QAction::triggered, this, [this](bool on) { toggleExamples(on); });
-    addAction(options, "手动获取例句(&F1)", [this] { fetchExamples(); });
-    addAction(options, "复习测试", [this] { openReviewTest(); });
-    addAction(options, "复习安排", [this] { openScheduleDialog(); });
+    addAction(options, "手动获取例句(&F1)", "edit-find", [this] { fetchExamples(); });
+    addAction(options, "复习测试", "view-refresh", [this] { openReviewTest(); });
+    addAction(options, "复习安排", "x-office-calendar", [this] { openScheduleDialog(); });
 
     QMenu* reading = menuBar()->addMenu("朗读(&R)");
     reading->setObjectName("朗读");
-    addAction(reading, "美式发音(&F8)", [this] { playAccent(Accent::American); });
-    addAction(reading, "英式发音(&F7)", [this] { playAccent(Accent::British); });
-    addAction(reading, "原生发音(&F12)", [this] { recordedPronunciation(); });
-    addAction(reading, "拼读(&F11)", [this] { spellWord(); });
-    addAction(reading, "朗读中文(&F10)", [this] { speakMeaning(); });
-    addAction(reading, "TTS发音(&F9)", [this] { speakWord(); });
-    addAction(reading, "朗读项目(&F2)", [this] { readSelectedRow(); });
+    addAction(reading, "美式发音(&F8)", "audio-volume-high",
+              [this] { playAccent(Accent::American); });
+    addAction(reading, "英式发音(&F7)", "audio-volume-high",
+              [this] { playAccent(Accent::British); });
+    addAction(reading, "原生发音(&F12)", "media-playback-start",
+              [this] { recordedPronunciation(); });
+    addAction(reading, "拼读(&F11)", "tools-check-spelling", [this] { spellWord(); });
+    addAction(reading, "朗读中文(&F10)", "audio-volume-high", [this] { speakMeaning(); });
+    addAction(reading, "TTS发音(&F9)", "audio-volume-high", [this] { speakWord(); });
+    addAction(reading, "朗读项目(&F2)", "audio-volume-medium", [this] { readSelectedRow(); });
 
     QMenu* about = menuBar()->addMenu("关于(&H)");
     about->setObjectName("关于");
-    addAction(about, "赞助作者", {});
+    addAction(about, "赞助作者", "emblem-favorite", {});
 }
 
 void StudyWindow::openScheduleDialog() {

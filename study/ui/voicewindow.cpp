@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/icons.h"
 #include "study/ui/accessiblenames.h"
 
 namespace wf {
@@ -64,6 +65,7 @@ VoiceWindow::VoiceWindow(VoiceProfiles& voices, QWidget* parent)
 
     auto* save = new QPushButton("保存");
     save->setObjectName("按钮_保存");
+    save->setIcon(themedIcon("document-save"));
     save->setAutoDefault(false);
     connect(save, &QPushButton::clicked, this, [this] { m_voices.save(); });
 

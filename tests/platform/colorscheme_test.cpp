@@ -3,9 +3,14 @@
 #include "platform/qt/colorscheme.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPalette>
 #include <QtTest>
 
+#include "platform/qt/icons.h"
 #include "tests/support/testsupport.h"
 
 namespace wf {
@@ -19,11 +24,57 @@ class ColorSchemeTest : public QObject {
         { ColorSchemeFollower follower; }
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
         QVERIFY(QApplication::palette().color(QPalette::Text).lightness() > 150);
+        // A box that takes no input does not look like one that does.
+        QVERIFY(QApplication::palette().color(QPalette::Disabled, QPalette::Base) !=
+                QApplication::palette().color(QPalette::Active, QPalette::Base));
         qputenv("WORDFERN_COLOR_SCHEME", "light");
         { ColorSchemeFollower follower; }
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
         qunsetenv("WORDFERN_COLOR_SCHEME");
         QCOMPARE(colorSchemeFromEnvironment(), std::nullopt);
+    }
+
+    // An unticked check box, alone or in a list, is seen on the dark palette: its edge stands
+    // out from its inside.
+    void anUntickedBoxCanBeSeenInTheDark() {
+        applyColorScheme(ColorScheme::Dark);
+        QCheckBox option("剪贴板翻译");
+        option.resize(option.sizeHint());
+        const QImage picture = option.grab().toImage();
+        QStyleOptionButton look;
+        look.initFrom(&option);
+        const QRect box = option.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &look, &option);
+        const int inside = picture.pixelColor(box.center()).lightness();
+        int edge = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            edge = std::max(edge, picture.pixelColor(box.left(), y).lightness());
+        }
+        applyColorScheme(ColorScheme::Light);
+        QVERIFY2(edge >= inside + 40, qPrintable(QString("edge %1, inside %2").arg(edge).arg(inside)));
+    }
+
+    // The icon of the menu row under the pointer is drawn in the highlighted text's colour, in
+    // both schemes, not in its own ink on the highlight.
+    void aHoveredMenuRowsIconStandsOutFromTheHighlight() {
+        for (ColorScheme scheme : {ColorScheme::Light, ColorScheme::Dark}) {
+            applyColorScheme(scheme);
+            QMenu menu;
+            QAction* add = menu.addAction(themedIcon("list-add"), "复习安排");
+            menu.popup(QPoint(0, 0));
+            menu.setActiveAction(add);
+            const QImage picture = menu.grab().toImage();
+            const QRect row = menu.actionGeometry(add);
+            const QColor wanted = menu.palette().color(QPalette::HighlightedText);
+            bool drawn = false;
+            for (int x = row.left(); x < row.left() + row.height() && !drawn; ++x) {
+                for (int y = row.top(); y <= row.bottom() && !drawn; ++y) {
+                    drawn = picture.pixelColor(x, y).rgb() == wanted.rgb();
+                }
+            }
+            menu.hide();
+            QVERIFY2(drawn, scheme == ColorScheme::Dark ? "dark" : "light");
+        }
+        applyColorScheme(ColorScheme::Light);
     }
 
     void kdesWindowColourSaysWhichWithoutAPortal_data() {

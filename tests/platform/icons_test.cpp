@@ -3,6 +3,7 @@
 #include "platform/qt/icons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QWidget>
@@ -15,12 +16,44 @@ class IconsTest : public QObject {
 
   private slots:
     void everyIconWeUseCanBeDrawn() {
-        for (const char* name : {"media-playback-start", "audio-volume-high", "edit-find",
-                                 "bookmark-new", "go-next", "utilities-system-monitor"}) {
+        // The names the windows ask for; the offscreen platform has no theme, so each one
+        // here is drawn from our own.
+        const char* const names[] = {
+            "media-playback-start", "audio-volume-high", "audio-volume-medium", "edit-find",
+            "bookmark-new", "go-next", "utilities-system-monitor", "accessories-dictionary",
+            "process-stop", "document-open", "document-new", "document-save", "document-send",
+            "system-software-update", "edit-delete", "emblem-default", "emblem-important",
+            "media-playlist-repeat", "window-close", "view-refresh", "x-office-calendar",
+            "preferences-system", "tools-check-spelling", "emblem-favorite"};
+        for (const char* name : names) {
             const QIcon icon = themedIcon(name);
             QVERIFY2(!icon.isNull() && !icon.pixmap(16, 16).isNull(), name);
+            // Sharp at 200 %: drawn at twice the pixels, not a small picture scaled up.
+            QCOMPARE(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
         }
         QVERIFY(themedIcon("no-such-icon-anywhere").isNull());
+    }
+
+    // Our drawings are inked from the palette as they are drawn: lighter on a dark one, so they
+    // stay readable, and greyed when disabled.
+    void ourDrawingsFollowThePalette() {
+        const QIcon icon = themedIcon("list-add");  // a cross whose middle is ink
+        auto middle = [&](QIcon::Mode mode) {
+            return icon.pixmap(QSize(16, 16), 1.0, mode).toImage().pixelColor(8, 8);
+        };
+        const QPalette light = QApplication::palette();
+        const QColor lightInk = middle(QIcon::Normal);
+        QPalette dark = light;
+        dark.setColor(QPalette::Window, QColor(45, 45, 48));
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        QApplication::setPalette(dark);
+        const QColor darkInk = middle(QIcon::Normal);
+        const QColor disabledInk = middle(QIcon::Disabled);
+        QApplication::setPalette(light);
+        QCOMPARE(middle(QIcon::Normal), lightInk);  // and back when the scheme turns light
+        QVERIFY2(darkInk.lightness() > lightInk.lightness() + 30,
+                 qPrintable(darkInk.name() + " on dark, " + lightInk.name() + " on light"));
+        QCOMPARE(disabledInk.rgb(), QColor(120, 120, 120).rgb());
     }
 
     void tooltipsNameTheKey() {

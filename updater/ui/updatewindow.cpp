@@ -14,6 +14,7 @@
 
 #include "online/services.h"
 #include "online/webpageaccess.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/widgets.h"
 #include "updater/runningprogram.h"
 
@@ -52,6 +53,7 @@ UpdateWindow::UpdateWindow(Dialogs& dialogs, std::filesystem::path programFolder
     m_button->setToolTip(QStringLiteral("下载并安装新版本（Ctrl+U）"));
     m_button->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     m_button->setGeometry(300, 60, 80, 80);
+    m_button->setIcon(themedIcon("system-software-update"));
     connect(m_button, &QPushButton::clicked, this, [this] { startInstall(); });
 
     m_progress = new QProgressBar(this);
@@ -68,6 +70,7 @@ UpdateWindow::UpdateWindow(Dialogs& dialogs, std::filesystem::path programFolder
     m_cancel->setAccessibleName(QStringLiteral("取消更新"));
     m_cancel->setToolTip(QStringLiteral("停止下载，不更新（Esc）"));
     m_cancel->setGeometry(300, 200, 80, 30);
+    m_cancel->setIcon(themedIcon("process-stop"));
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancelInstall(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -13,6 +13,7 @@
 #include "downloads/downloadengine.h"
 #include "home/settings.h"
 #include "platform/qt/guithreaddialogs.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/widgets.h"
 #include "vocab/builtindownload.h"
 #include "vocab/customimport.h"
@@ -94,6 +95,12 @@ void RegistrationWindow::buildControls() {
     m_progress->setValue(0);
     m_progress->setFormat("%v/%m");
     m_progress->setTextVisible(false);  // no count to show until a worker reports one
+    // An empty bar reads as a field to fill in: it shows from the first registration on, in a
+    // place kept for it.
+    QSizePolicy keepPlace = m_progress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepPlace);
+    m_progress->hide();
     m_progressText = new QLabel;
     m_progressText->setObjectName("进度文字");
     m_progressText->setAccessibleName("进度说明");
@@ -101,9 +108,11 @@ void RegistrationWindow::buildControls() {
     m_customButton = new QPushButton("导入自定义单词");
     m_customButton->setObjectName("按钮_自定义");
     m_customButton->setAccessibleName("导入自定义单词");
+    m_customButton->setIcon(themedIcon("document-open"));
     m_registerButton = new QPushButton("注册");
     m_registerButton->setObjectName("按钮1");
     m_registerButton->setAccessibleName("注册");
+    m_registerButton->setIcon(themedIcon("document-new"));
     m_registerButton->setDefault(true);
     connect(m_customButton, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(m_registerButton, &QPushButton::clicked, this, [this] { registerUserClicked(); });
@@ -211,6 +220,7 @@ void RegistrationWindow::startWorker(
     m_running->store(true);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
+    m_progress->show();
     Dialogs* target = m_services.dialogs;
     auto running = m_running;
     auto downloadRunning = m_downloadRunning;

@@ -1,12 +1,16 @@
-// Pictures of the word-chain game after a few rounds and of the updater's window, for
-// scripts/screenshot-extras: extra_screens OUT_FOLDER writes word-chain.png and update.png.
-// The game plays offline over the shipped library and dictionary of the source tree.
+// Pictures of the word-chain game after a few rounds, the updater's window, the translation
+// window's offline answers and the registration window, for scripts/screenshot-extras:
+// extra_screens OUT_FOLDER writes word-chain.png, update.png, translation-english.png,
+// translation-chinese.png and registration.png. The game and the translation work offline over
+// the shipped library and dictionary of the source tree.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <cstdio>
 #include <set>
 
@@ -15,6 +19,7 @@
 #include "home/programfolder.h"
 #include "game/ui/wordchainwindow.h"
 #include "online/localdictionary.h"
+#include "online/ui/translationwindow.h"
 #include "online/texthelpers.h"
 #include "platform/notifier.h"
 #include "tests/support/screenshots.h"
@@ -23,6 +28,7 @@
 #include "tests/support/testsupport.h"
 #include "updater/ui/updatewindow.h"
 #include "vocab/referencedata.h"
+#include "vocab/ui/registrationwindow.h"
 
 namespace {
 
@@ -93,6 +99,49 @@ bool updater(const std::filesystem::path& out) {
     return ok;
 }
 
+// An English word gets its phonetic line, a Chinese one its pinyin.
+bool translation(const std::filesystem::path& out) {
+    wf::setProgramFolder(WF_SOURCE_DIR);
+    wf::test::FakeDialogs dialogs;
+    std::vector<std::unique_ptr<wf::TranslationEngine>> engines;
+    engines.push_back(std::make_unique<wf::LocalDictionary>());
+    auto* window = new wf::TranslationWindow(dialogs, std::move(engines));
+    window->show();
+    auto* box = window->findChild<QTextEdit*>("超级编辑框1");
+    bool ok = true;
+    for (const auto& [text, name] : {std::pair{"harvest", "translation-english.png"},
+                                     std::pair{"银行", "translation-chinese.png"}}) {
+        box->setPlainText(QString::fromUtf8(text));
+        window->TranslateNow();
+        ok = wf::test::settle([&] { return !window->lookupRunning(); }) && ok;
+        ok = wf::test::saveScreenshot(window, out / name) && ok;
+    }
+    delete window;
+    return ok;
+}
+
+// Offline: the graded lists only, with the schedule's choice under them.
+bool registration(const std::filesystem::path& out) {
+    const std::filesystem::path home = wf::test::makeTempDir("wordfern-registration-screens-");
+    std::filesystem::create_directories(home / "data");
+    std::filesystem::copy_file(std::filesystem::path(WF_SOURCE_DIR) / "data" / "word class.dat",
+                               home / "data" / "word class.dat");
+    wf::setProgramFolder(home);
+    wf::test::FakeDialogs dialogs;
+    wf::RegistrationWindow::Services services;
+    services.dialogs = &dialogs;
+    services.checkOnline = [](std::stop_token) { return false; };
+    auto* window = new wf::RegistrationWindow(std::move(services));
+    bool checked = false;
+    QObject::connect(window, &wf::RegistrationWindow::connectionChecked, [&] { checked = true; });
+    window->show();
+    bool ok = wf::test::settle([&] { return checked; });
+    ok = wf::test::saveScreenshot(window, out / "registration.png") && ok;
+    delete window;
+    std::filesystem::remove_all(home);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,5 +155,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     bool ok = wordChain(out);
     ok = updater(out) && ok;
+    ok = translation(out) && ok;
+    ok = registration(out) && ok;
     return ok ? 0 : 1;
 }

@@ -2,8 +2,12 @@
 // the score page, for scripts/screenshot --study: study_screens OUT_FOLDER writes new-word.png,
 // exercise.png, analysis.png, voice.png, quiz.png, dictation-hint.png, favourites.png,
 // quiz-answer.png, review-listening.png, review-writing.png, review-answer.png, score.png,
-// score-cycle.png, statistics.png, statistics-calendar.png and mistakes.png.
+// score-cycle.png, statistics.png, statistics-calendar.png, mistakes.png, and the study window's
+// menus and its 选项 → 复习安排 dialog: menu-options.png, menu-reading.png and schedule.png.
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,6 +88,24 @@ int main(int argc, char** argv) {
     auto* list = study->findChild<QListWidget*>("超级列表框1");
     wf::test::settle([&] { return list->count() > 4; });
     ok = wf::test::saveScreenshot(study, out / "new-word.png") && ok;
+
+    // Menus drawn by the widget itself: a popup on a display without a window manager comes out
+    // black.
+    for (const auto& [menuName, file] : {std::pair{"选项", "menu-options.png"},
+                                         std::pair{"朗读", "menu-reading.png"}}) {
+        auto* menu = study->menuBar()->findChild<QMenu*>(menuName);
+        menu->popup(study->mapToGlobal(QPoint(0, 0)));
+        // The last row as under the pointer: its icon on the highlight is in the picture too.
+        menu->setActiveAction(menu->actions().constLast());
+        wf::test::settle();
+        ok = wf::test::saveScreenshot(menu, out / file) && ok;
+        menu->hide();
+    }
+    study->findChild<QAction*>("复习安排")->trigger();
+    QDialog* schedule = nullptr;
+    wf::test::settle([&] { return (schedule = study->findChild<QDialog*>()) != nullptr; });
+    ok = schedule && wf::test::saveScreenshot(schedule, out / "schedule.png") && ok;
+    if (schedule) schedule->reject();
 
     study->next();
     auto* box = study->findChild<QTextEdit*>("超级编辑框1");
