@@ -98,6 +98,7 @@ void MainWindow::buildControls() {
     m_studyButton = new QPushButton("开始背单词");
     m_studyButton->setObjectName("按钮1");
     m_studyButton->setAccessibleName("开始背单词");
+    m_studyButton->setIcon(themedIcon("media-playback-start"));
     m_studyButton->setEnabled(false);
     connect(m_studyButton, &QPushButton::clicked, this, [this] { startStudying(); });
 
@@ -136,6 +137,7 @@ void MainWindow::buildControls() {
     m_openSource = new QPushButton("阅览");
     m_openSource->setObjectName("按钮2");
     m_openSource->setAccessibleName("阅览");
+    m_openSource->setIcon(themedIcon("document-open"));
     connect(m_openSource, &QPushButton::clicked, this, [this] { openSource(); });
     auto* sourceRow = new QWidget;
     auto* sourceLayout = new QHBoxLayout(sourceRow);
