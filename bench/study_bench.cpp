@@ -405,9 +405,44 @@ void BM_SpokenRecordingOfOneWord(benchmark::State& state) {
         samples.push_back(ms);
     }
     state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p10_ms"] = percentile(samples, 0.1);
     state.counters["p95_ms"] = percentile(samples, 0.95);
 }
 BENCHMARK(BM_SpokenRecordingOfOneWord)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+
+// The same word said and encoded inside a process whose library is already loaded and started:
+// the synthesis and the MP3 alone, without the helper's start.
+void BM_SpokenRecordingInProcess(benchmark::State& state) {
+    std::string sink = wf::recordingSinkDescription("cmu_us_rms");
+    const std::string fd = "fdsink fd=1 sync=false";
+    sink.replace(sink.find(fd), fd.size(), "fakesink sync=false");
+    setenv("WORDFERN_AUDIO_SINK", sink.c_str(), 1);
+    wf::KvttsLibrary library;
+    if (!library.init()) {
+        state.SkipWithError("the speech library cannot be started");
+        return;
+    }
+    library.setVoice(std::string(wf::kDefaultEnglishVoice));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!library.speakAndWait("vocabulary", std::chrono::seconds(5))) {
+            state.SkipWithError("nothing was said");
+            break;
+        }
+        const double ms = milliseconds(Clock::now() - start);
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+    }
+    library.uninit();
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p10_ms"] = percentile(samples, 0.1);
+    state.counters["p90_ms"] = percentile(samples, 0.9);
+}
+BENCHMARK(BM_SpokenRecordingInProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
