@@ -4,6 +4,7 @@
 // library's flite voice against espeak-ng's; and the spoken recording of one word made offline
 // by the speech library's helper.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 
@@ -13,7 +14,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -93,7 +93,8 @@ bool playsWaveFile(GstObject* sink) {
     GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(top));
     GValue item = G_VALUE_INIT;
     while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        GstElementFactory* factory =
+            gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
         found = factory && std::string_view(GST_OBJECT_NAME(factory)) == "wavparse";
         g_value_reset(&item);
     }
@@ -104,11 +105,16 @@ bool playsWaveFile(GstObject* sink) {
 
 GstFlowReturn renderBuffer(GstBaseSink* sink, GstBuffer*) {
     const std::string uri = playedUri(GST_OBJECT(sink));
-    const bool speech = uri.empty() && !playsWaveFile(GST_OBJECT(sink));
+    bool speech = false;
+    {
+        std::lock_guard lock(g_mutex);
+        speech = g_expectSpeech && uri.empty() &&
+                 reinterpret_cast<BenchSink*>(sink)->created >= g_pressedAt;
+    }
+    // Only a pipeline of raw samples is looked into, never a playbin being torn down.
+    if (speech) speech = !playsWaveFile(GST_OBJECT(sink));
     std::lock_guard lock(g_mutex);
-    const bool expected =
-        g_expectSpeech ? speech && reinterpret_cast<BenchSink*>(sink)->created >= g_pressedAt
-                       : uri == g_expectedUri;
+    const bool expected = g_expectSpeech ? speech : uri == g_expectedUri;
     if (!g_firstBuffer && expected) {
         g_firstBuffer = true;
         g_firstBufferAt = Clock::now();
@@ -122,7 +128,9 @@ GType benchSinkType() {
         static GstStaticPadTemplate pad = GST_STATIC_PAD_TEMPLATE(
             "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("audio/x-raw"));
         const GTypeInfo info = {
-            sizeof(BenchSinkClass), nullptr, nullptr,
+            sizeof(BenchSinkClass),
+            nullptr,
+            nullptr,
             [](gpointer klass, gpointer) {
                 auto* element = GST_ELEMENT_CLASS(klass);
                 gst_element_class_add_static_pad_template(element, &pad);
@@ -130,7 +138,10 @@ GType benchSinkType() {
                                                       "Notes the first rendered buffer", "Wordfern");
                 GST_BASE_SINK_CLASS(klass)->render = renderBuffer;
             },
-            nullptr, nullptr, sizeof(BenchSink), 0,
+            nullptr,
+            nullptr,
+            sizeof(BenchSink),
+            0,
             [](GTypeInstance* instance, gpointer) {
                 reinterpret_cast<BenchSink*>(instance)->created = Clock::now();
             },
