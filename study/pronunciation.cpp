@@ -1,6 +1,7 @@
 #include "study/pronunciation.h"
 
 
+#include <mutex>
 #include <system_error>
 
 #include "online/curlapi.h"
@@ -28,6 +29,29 @@ bool storeRecording(const std::filesystem::path& cache, const std::string& bytes
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec);
+}
+
+// A word's job is asked to stop when the next word's starts, but may still be running while the
+// next one plays. What a job does to the listening alias or the voice happens under this lock,
+// after a last look at its stop, so that a stopped job never closes or replaces the next word's
+// sound with its own.
+std::mutex& listeningMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool closeListening(const std::stop_token& stop) {
+    std::lock_guard lock(listeningMutex());
+    if (stop.stop_requested()) return false;
+    mciClose(kListeningAlias);
+    return true;
+}
+
+bool playListening(const std::string& what, const std::stop_token& stop, bool closeFirst = false) {
+    std::lock_guard lock(listeningMutex());
+    if (stop.stop_requested()) return false;
+    if (closeFirst) mciClose(kListeningAlias);
+    return mciPlay(what, kListeningAlias);
 }
 
 }  // namespace
@@ -128,7 +152,7 @@ void stopThinkMusic() {
 std::optional<std::string> pronounceWord(const PronunciationJob& job,
                                          const PronunciationServices& services,
                                          std::stop_token stop) {
-    mciClose(kListeningAlias);
+    if (!closeListening(stop)) return std::nullopt;
     const std::string cache = job.cache.string();
     const bool cached = recordingPresent(job.cache);
     std::optional<bool> connected;
@@ -143,22 +167,21 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
     const bool otherVoice = spokenWith && services.recorder && !services.recorder->voice().empty() &&
                             *spokenWith != services.recorder->voice();
     if (cached && !otherVoice && !(isWebAddress(job.mp3) && spokenWith && online())) {
-        if (stop.stop_requested()) return std::nullopt;
-        mciPlay(cache, kListeningAlias);
+        if (!playListening(cache, stop) && stop.stop_requested()) return std::nullopt;
         return cache;
     }
     if (stop.stop_requested()) return std::nullopt;
 
     if (isWebAddress(job.mp3) && online()) {
         // The address plays at once; the download fills the cache meanwhile.
-        const bool playing = mciPlay(job.mp3, kListeningAlias);
+        const bool playing = playListening(job.mp3, stop);
         std::string bytes = services.download ? services.download(job.mp3, stop) : std::string();
         if (stop.stop_requested()) return std::nullopt;
         // Only a recording is kept: an error page answered with 200 is not one.
         if (looksLikeMp3(bytes) && storeRecording(job.cache, bytes)) return cache;
         if (cached) {
             // The spoken recording stays until a download succeeds.
-            if (!playing) mciPlay(cache, kListeningAlias);
+            if (!playing) playListening(cache, stop);
             return cache;
         }
         // Heard but not kept; the next showing tries again.
@@ -168,12 +191,15 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
                recordingPresent(storedFilePath(job.mp3)) &&
                !(otherVoice && sameFile(job.mp3, job.cache))) {
         // A recording kept elsewhere on this machine plays from there.
-        mciPlay(storedFilePath(job.mp3).string(), kListeningAlias);
+        playListening(storedFilePath(job.mp3).string(), stop);
         return std::nullopt;
     }
 
-    if (stop.stop_requested()) return std::nullopt;
-    if (services.speakEnglish) services.speakEnglish(job.en);
+    {
+        std::lock_guard lock(listeningMutex());
+        if (stop.stop_requested()) return std::nullopt;
+        if (services.speakEnglish) services.speakEnglish(job.en);
+    }
     if (!services.recorder || job.en.empty()) return std::nullopt;
     std::optional<std::string> spoken = services.recorder->record(job.en, stop);
     if (!spoken || stop.stop_requested()) return std::nullopt;
@@ -183,10 +209,7 @@ std::optional<std::string> pronounceWord(const PronunciationJob& job,
 
 bool playAccentRecording(const AccentJob& job, const PronunciationServices& services,
                          std::stop_token stop) {
-    if (recordingPresent(job.cache)) {
-        mciClose(kListeningAlias);
-        return mciPlay(job.cache.string(), kListeningAlias);
-    }
+    if (recordingPresent(job.cache)) return playListening(job.cache.string(), stop, true);
     if (job.text.empty() || IsChineseText(job.text) || job.serviceBase.empty()) return false;
     std::string bytes = services.download
                             ? services.download(
@@ -195,8 +218,7 @@ bool playAccentRecording(const AccentJob& job, const PronunciationServices& serv
     if (stop.stop_requested() || !looksLikeMp3(bytes) || !storeRecording(job.cache, bytes)) {
         return false;
     }
-    mciClose(kListeningAlias);
-    return mciPlay(job.cache.string(), kListeningAlias);
+    return playListening(job.cache.string(), stop, true);
 }
 
 void PronunciationWorker::start(PronunciationJob job, std::function<void(std::string)> done) {

@@ -28,8 +28,11 @@ std::string recordingSinkDescription(std::string_view voice) {
     }
     std::string tags = std::string("comment=") + kSpokenComment;
     if (!name.empty()) tags += ",artist=\\\"" + name + "\\\"";
+    // The encoder's best variable-rate quality: at its default the speech voices' 16 kHz
+    // lost words a recogniser heard in the same voice unencoded; a word grows by about a quarter
+    // (some 9 KB).
     return "audioconvert ! audioresample ! taginject tags=\"" + tags +
-           "\" ! lamemp3enc ! id3v2mux ! fdsink fd=1 sync=false";
+           "\" ! lamemp3enc quality=0 ! id3v2mux ! fdsink fd=1 sync=false";
 }
 
 std::optional<std::string> spokenRecordingVoiceBytes(std::string_view bytes) {

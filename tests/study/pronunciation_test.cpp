@@ -259,6 +259,30 @@ TEST_F(Pronunciation, StartingAWordStopsThePreviousOne) {
     EXPECT_EQ(test::readBytes(second), m_recording);
 }
 
+// Jobs of successive words overlap: the previous word's job, asked to stop when the next word's
+// began, may go on running after the next recording has started. It must then leave the
+// listening alias (and the voice) alone: closing or replacing it would silence the word on
+// screen or play the previous one instead.
+TEST_F(Pronunciation, AStoppedJobRunningLateLeavesTheNextWordPlaying) {
+    test::writeBytes(m_cache, m_recording);
+    const auto next = m_cache.parent_path() / "unit4.mp3";
+    test::writeBytes(next, m_recording);
+    ASSERT_EQ(pronounceWord({next, "", "apple"}, services(false), {}), next.string());
+    ASSERT_TRUE(opened(next.string()));
+
+    std::stop_source previous;
+    previous.request_stop();
+    const std::filesystem::path unrecorded = m_cache.parent_path() / "unit5.mp3";
+    for (const std::filesystem::path& cache : {m_cache, unrecorded}) {
+        SCOPED_TRACE(cache.string());
+        mciInterpreter().clearRecordedCommands();
+        EXPECT_EQ(pronounceWord({cache, "", "pear"}, services(false), previous.get_token()),
+                  std::nullopt);
+        EXPECT_EQ(mciInterpreter().recordedCommands(), Strings{});
+        EXPECT_TRUE(spoken.empty());
+    }
+}
+
 TEST_F(Pronunciation, TheThinkTimeMusicLoopsUntilTheTimeIsUp) {
     // A short piece in place of the shipped music, played in real time.
     const auto data = home() / "data";
