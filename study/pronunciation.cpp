@@ -1,6 +1,7 @@
 #include "study/pronunciation.h"
 
 
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 
@@ -152,6 +153,13 @@ void stopThinkMusic() {
 std::optional<std::string> pronounceWord(const PronunciationJob& job,
                                          const PronunciationServices& services,
                                          std::stop_token stop) {
+    {
+        // The cue first, then the word: one sound at a time. A stop ends the wait at once.
+        std::mutex waiting;
+        std::condition_variable_any cueEnded;
+        std::unique_lock lock(waiting);
+        cueEnded.wait_until(lock, stop, job.soundFrom, [] { return false; });
+    }
     if (!closeListening(stop)) return std::nullopt;
     const std::string cache = job.cache.string();
     const bool cached = recordingPresent(job.cache);

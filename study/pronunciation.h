@@ -3,6 +3,7 @@
 // British recordings of the voice service, spelling letter by letter, and the think-time music.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -70,6 +71,8 @@ struct PronunciationJob {
     std::filesystem::path cache;  // where the word's recording is kept
     std::string mp3;              // the word's mp3: a web address or a local path
     std::string en;
+    // No sound of the word before this: the new word's cue plays until then.
+    std::chrono::steady_clock::time_point soundFrom{};
 };
 
 // The new word's sound, on the calling thread: the cached recording; else the web address,

@@ -365,7 +365,10 @@ void StudyWindow::setPrompt(const QString& prompt, QGroupBox* frame, const char*
 
 void StudyWindow::showNewWord() {
     showStageProgress();
-    playWaveFromMemory(cueBytes(newWordCue()));
+    const std::string_view cue = cueBytes(newWordCue());
+    playWaveFromMemory(cue);
+    m_newWordCueEnds =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waveLengthMs(cue));
     hideAnswer();
     const WordEntry* word = m_cycle.currentWord();
     if (!word) {
@@ -708,7 +711,7 @@ void StudyWindow::startPronunciation() {
     PronunciationJob job{
         recordingPath(progress.className, progress.unit,
                       recordingNumber(word.entryName, progress.position)),
-        word.mp3, word.en};
+        word.mp3, word.en, m_newWordCueEnds};
     m_pronunciationWorker.start(
         std::move(job),
         m_pronunciationResults.deliverer<std::string>([this, ref = *ref](const std::string& mp3) {
@@ -843,6 +846,7 @@ void StudyWindow::spellWord() {
 
 void StudyWindow::recordedPronunciation() {
     if (inLearn()) {
+        m_newWordCueEnds = {};  // asked for: at once
         startPronunciation();
     } else if (const WordEntry* word = m_cycle.currentWord(); word && m_started) {
         m_sounds->stop();

@@ -170,6 +170,8 @@ class StudyWindow : public QMainWindow {
     std::chrono::milliseconds m_answerPause{1500};
     QTimer* m_answerPauseTimer = nullptr;
     SoundSequence* m_sounds = nullptr;
+    // When the new word's cue has played out: its recording or voice waits until then.
+    std::chrono::steady_clock::time_point m_newWordCueEnds{};
     std::function<bool()> m_openReview;
     std::function<bool(const std::string&)> m_openScorePage;
     bool m_reviewJustTried = false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -281,6 +283,36 @@ TEST_F(Pronunciation, AStoppedJobRunningLateLeavesTheNextWordPlaying) {
         EXPECT_EQ(mciInterpreter().recordedCommands(), Strings{});
         EXPECT_TRUE(spoken.empty());
     }
+}
+
+// The new word's cue plays out before the word: no sound of the word, kept or spoken, before the
+// job's start time; a stop during that wait ends the job at once, silent.
+TEST_F(Pronunciation, TheWordWaitsForTheCueAndAStopEndsTheWait) {
+    using Clock = std::chrono::steady_clock;
+    test::writeBytes(m_cache, m_recording);
+    const std::filesystem::path unrecorded = m_cache.parent_path() / "unit5.mp3";
+    for (const std::filesystem::path& cache : {m_cache, unrecorded}) {
+        SCOPED_TRACE(cache.string());
+        mciInterpreter().clearRecordedCommands();
+        spoken.clear();
+        const Clock::time_point cueEnds = Clock::now() + std::chrono::milliseconds(300);
+        pronounceWord({cache, "", "pear", cueEnds}, services(false), {});
+        EXPECT_GE(Clock::now(), cueEnds);
+        EXPECT_TRUE(opened(cache.string()) || spoken == Strings{"pear"});
+    }
+
+    std::stop_source stop;
+    const Clock::time_point started = Clock::now();
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop.request_stop();
+    });
+    mciInterpreter().clearRecordedCommands();
+    EXPECT_EQ(pronounceWord({m_cache, "", "pear", started + std::chrono::hours(1)},
+                            services(false), stop.get_token()),
+              std::nullopt);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(mciInterpreter().recordedCommands(), Strings{});
 }
 
 TEST_F(Pronunciation, TheThinkTimeMusicLoopsUntilTheTimeIsUp) {
