@@ -152,7 +152,8 @@ CUES = [
 def make_cues(work):
     """Returns {name: WAV bytes}."""
     paths = {name: os.path.join(work, name + ".wav") for name, _ in CUES}
-    melody(paths["newWord"], ["E5", "A5:2"], voice="sine", beat=0.1, volume=0.5)
+    # Short: the new word's own sound waits until it has played out.
+    melody(paths["newWord"], ["E5", "A5:2"], voice="sine", beat=0.035, volume=0.5)
     melody(paths["correct"], ["C6", "E6:2"], voice="triangle", beat=0.09, rate=11025,
            volume=0.5)
     sweep(paths["wrong"], 220, 140, 0.3, voice="square", rate=11025, bits=8,
