@@ -1,6 +1,6 @@
 #include "online/curlapi.h"
 
-#include <dlfcn.h>
+#include "platform/dynamiclibrary.h"
 
 namespace wf::libcurl {
 namespace {
@@ -11,40 +11,28 @@ struct Loaded {
     std::string error;
 };
 
-template <typename Function>
-bool bind(void* library, const char* name, Function& slot) {
-    slot = reinterpret_cast<Function>(dlsym(library, name));
-    return slot != nullptr;
-}
-
 Loaded load() {
     Loaded loaded;
-    // The library is never unloaded: handles and its global state live until the process ends.
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* why = dlerror();
-        loaded.error = why ? why : "libcurl.so.4 could not be loaded";
-        return loaded;
-    }
+    DynamicLibrary library("libcurl.so.4");
     detail::Functions& f = loaded.functions;
     const bool all =
-        bind(library, "curl_global_init", f.global_init) &&
-        bind(library, "curl_easy_init", f.easy_init) &&
-        bind(library, "curl_easy_cleanup", f.easy_cleanup) &&
-        bind(library, "curl_easy_perform", f.easy_perform) &&
-        bind(library, "curl_easy_setopt", f.easy_setopt) &&
-        bind(library, "curl_easy_getinfo", f.easy_getinfo) &&
-        bind(library, "curl_easy_strerror", f.easy_strerror) &&
-        bind(library, "curl_easy_escape", f.easy_escape) && bind(library, "curl_free", f.free) &&
-        bind(library, "curl_share_init", f.share_init) &&
-        bind(library, "curl_share_setopt", f.share_setopt) && bind(library, "curl_url", f.url) &&
-        bind(library, "curl_url_cleanup", f.url_cleanup) &&
-        bind(library, "curl_url_get", f.url_get) && bind(library, "curl_url_set", f.url_set) &&
-        bind(library, "curl_slist_append", f.slist_append) &&
-        bind(library, "curl_slist_free_all", f.slist_free_all) &&
-        bind(library, "curl_version_info", f.version_info);
+        library.bind("curl_global_init", f.global_init) &&
+        library.bind("curl_easy_init", f.easy_init) &&
+        library.bind("curl_easy_cleanup", f.easy_cleanup) &&
+        library.bind("curl_easy_perform", f.easy_perform) &&
+        library.bind("curl_easy_setopt", f.easy_setopt) &&
+        library.bind("curl_easy_getinfo", f.easy_getinfo) &&
+        library.bind("curl_easy_strerror", f.easy_strerror) &&
+        library.bind("curl_easy_escape", f.easy_escape) && library.bind("curl_free", f.free) &&
+        library.bind("curl_share_init", f.share_init) &&
+        library.bind("curl_share_setopt", f.share_setopt) && library.bind("curl_url", f.url) &&
+        library.bind("curl_url_cleanup", f.url_cleanup) &&
+        library.bind("curl_url_get", f.url_get) && library.bind("curl_url_set", f.url_set) &&
+        library.bind("curl_slist_append", f.slist_append) &&
+        library.bind("curl_slist_free_all", f.slist_free_all) &&
+        library.bind("curl_version_info", f.version_info);
     if (!all) {
-        loaded.error = "libcurl.so.4 lacks a function Wordfern needs";
+        loaded.error = library.error();
         return loaded;
     }
     if (f.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -1,15 +1,17 @@
 #include "platform/trash.h"
 
-#include <gio/gio.h>
+#include "platform/gioapi.h"
 
 namespace wf {
 
 bool moveToTrash(const std::filesystem::path& file) {
-    GFile* target = g_file_new_for_path(file.c_str());
+    const libgio::Functions* g = libgio::functions();
+    if (!g) return false;
+    GFile* target = g->file_new_for_path(file.c_str());
     GError* error = nullptr;
-    gboolean moved = g_file_trash(target, nullptr, &error);
+    gboolean moved = g->file_trash(target, nullptr, &error);
     if (error) g_error_free(error);
-    g_object_unref(target);
+    g->object_unref(target);
     return moved;
 }
 

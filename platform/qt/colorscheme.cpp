@@ -132,11 +132,12 @@ std::optional<ColorScheme> colorSchemeFromEnvironment() {
     return std::nullopt;
 }
 
-std::optional<ColorScheme> colorSchemeFromDesktopFiles() {
+std::optional<ColorScheme> colorSchemeFromDesktopFiles(bool sessionBus) {
     // GNOME: its settings database, read in the process (a helper program cost the start-up
     // tens of milliseconds).
     if (std::optional<std::string> value =
-            desktopSettingText("org.gnome.desktop.interface", "color-scheme")) {
+            sessionBus ? desktopSettingText("org.gnome.desktop.interface", "color-scheme")
+                       : std::nullopt) {
         if (value->find("dark") != std::string::npos) return ColorScheme::Dark;
         if (value->find("light") != std::string::npos) return ColorScheme::Light;
     }
@@ -176,7 +177,7 @@ ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
     QDBusConnection bus = busKnown ? QDBusConnection::sessionBus()
                                    : QDBusConnection(QStringLiteral("none"));
     if (!bus.isConnected()) {
-        if (std::optional<ColorScheme> desktop = colorSchemeFromDesktopFiles()) {
+        if (std::optional<ColorScheme> desktop = colorSchemeFromDesktopFiles(false)) {
             applyColorScheme(*desktop);
         }
         return;

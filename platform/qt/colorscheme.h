@@ -13,8 +13,10 @@ enum class ColorScheme { Light, Dark };
 // WORDFERN_COLOR_SCHEME=dark or light decides over the desktop (screenshots, a learner's wish).
 std::optional<ColorScheme> colorSchemeFromEnvironment();
 // GNOME's "prefer-dark" and KDE's dark window background, read without the portal; nothing
-// when neither says.
-std::optional<ColorScheme> colorSchemeFromDesktopFiles();
+// when neither says. Without a session bus there is no GNOME session whose settings could
+// matter, and its settings library would start a bus through dbus-launch and wait for it: then
+// only KDE's file is read.
+std::optional<ColorScheme> colorSchemeFromDesktopFiles(bool sessionBus = true);
 
 void applyColorScheme(ColorScheme scheme);
 

@@ -9,6 +9,7 @@
 #include <QStyleOptionButton>
 #include <QPalette>
 #include <QtTest>
+#include <dlfcn.h>
 
 #include "platform/qt/icons.h"
 #include "tests/support/testsupport.h"
@@ -75,6 +76,23 @@ class ColorSchemeTest : public QObject {
             QVERIFY2(drawn, scheme == ColorScheme::Dark ? "dark" : "light");
         }
         applyColorScheme(ColorScheme::Light);
+    }
+
+    // With no session bus there is no GNOME session to ask: its settings library, which would
+    // start a bus through dbus-launch and wait for it, is not even loaded.
+    void withoutASessionBusNoSettingsLibraryIsLoaded() {
+        const std::filesystem::path runtime = test::makeTempDir("wordfern-nobus-");
+        const QByteArray oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        { ColorSchemeFollower follower; }
+        const bool gioLoaded = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldAddress);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (oldAddress.isEmpty()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        std::filesystem::remove_all(runtime);
+        QVERIFY(!gioLoaded);
     }
 
     void kdesWindowColourSaysWhichWithoutAPortal_data() {
