@@ -1,9 +1,11 @@
 // The yardstick for start-up time: the smallest Qt Widgets program that shows a window with a
-// line of text (the first argument, else "Hello") and leaves once it has painted.
+// line of text (the first argument, else "Hello") and leaves once it has painted, saying "shown"
+// on standard output when the paint is done.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 class QuitOnPaint : public QLabel {
@@ -13,7 +15,11 @@ class QuitOnPaint : public QLabel {
   protected:
     void paintEvent(QPaintEvent* event) override {
         QLabel::paintEvent(event);
-        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        QTimer::singleShot(0, qApp, [] {
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+            QApplication::quit();
+        });
     }
 };
 }  // namespace

@@ -1,9 +1,12 @@
 // Start-up of wordfern with 50 registered users against a minimal Qt Widgets program, as
-// whole processes: time from start until the first window has painted and the program left,
+// whole processes: time from start until the first window has painted (each program says
+// "shown" on standard output once its first paint is done), the time until it has left as well,
 // and the peak resident memory of that start. Also the start with today's daily sentence kept
 // while the network check runs against a slow server.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -64,19 +67,43 @@ void runProgram(benchmark::State& state, std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     long peakKb = 0;
     double cpuMs = 0;
+    double untilExitMs = 0;
     for (auto _ : state) {
+        int shownPipe[2];
+        if (pipe2(shownPipe, O_CLOEXEC) != 0) {
+            state.SkipWithError("cannot make a pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, shownPipe[1], STDOUT_FILENO);
         auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(shownPipe[1]);
+        if (spawned != 0) {
+            ::close(shownPipe[0]);
             state.SkipWithError("cannot start the program");
             return;
         }
+        std::string said;
+        char buffer[256];
+        ssize_t got = 0;
+        while (said.find("shown\n") == std::string::npos &&
+               (got = ::read(shownPipe[0], buffer, sizeof buffer)) > 0) {
+            said.append(buffer, static_cast<size_t>(got));
+        }
+        const auto shown = std::chrono::steady_clock::now();
+        ::close(shownPipe[0]);
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
-        state.SetIterationTime(seconds.count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const auto left = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        untilExitMs += std::chrono::duration<double, std::milli>(left - start).count();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+            said.find("shown\n") == std::string::npos) {
             state.SkipWithError("the program failed");
             return;
         }
@@ -84,6 +111,7 @@ void runProgram(benchmark::State& state, std::vector<std::string> arguments) {
         cpuMs += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     }
+    state.counters["until_exit_ms"] = untilExitMs / static_cast<double>(state.iterations());
     state.counters["peak_rss_MiB"] = static_cast<double>(peakKb) / 1024.0;
     // CPU time is steadier than wall time on a machine that others share.
     state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());

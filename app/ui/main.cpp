@@ -35,18 +35,24 @@ constexpr const char* kUsage =
     "                      default: $WORDFERN_HOME, else the folder of this program, or\n"
     "                      for an installed program $XDG_DATA_HOME/wordfern\n"
     "                      (by default ~/.local/share/wordfern)\n"
-    "  --quit-when-shown   leave as soon as the main window is on screen (start-up timing)\n"
+    "  --quit-when-shown   leave as soon as the main window is on screen, printing \"shown\"\n"
+    "                      when it is (start-up timing)\n"
     "  --version           print the version and exit\n"
     "  --help              print this text and exit\n";
 
-// Ends the program once the window has painted its first frame.
+// Ends the program once the window has painted its first frame, and says so on standard output
+// at that moment: what follows is leaving, not starting.
 class QuitWhenPainted : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+            QTimer::singleShot(0, qApp, [] {
+                std::fputs("shown\n", stdout);
+                std::fflush(stdout);
+                QApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }

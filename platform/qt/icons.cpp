@@ -107,6 +107,14 @@ class OwnDrawing : public QIconEngine {
     QHash<QString, QPixmap> m_drawn;
 };
 
+// A desktop that names no icon theme leaves the toolkit with hicolor, which holds programs' own
+// icons and no action icons; its index has some 650 folders, and the first look into it cost the
+// start-up 4 ms for nothing.
+bool desktopHasIconTheme() {
+    const QString theme = QIcon::themeName();
+    return !theme.isEmpty() && theme != QLatin1String("hicolor");
+}
+
 // Looks the icon up when it is first drawn: the theme's index, the SVG renderer and the image
 // plugins are then loaded only when a menu opens, not while the program starts.
 class ThemedIconEngine : public QIconEngine {
@@ -116,7 +124,12 @@ class ThemedIconEngine : public QIconEngine {
     QIconEngine* clone() const override { return new ThemedIconEngine(*this); }
     QString key() const override { return QStringLiteral("wordfern-themed"); }
     QString iconName() override { return m_name; }
-    bool isNull() override { return icon().isNull(); }
+    // Every button and menu asks this while it is laid out, long before it draws: a name with a
+    // drawing of our own behind it is never null, and needs no look into the theme to say so.
+    bool isNull() override {
+        if (!m_icon && QFile::exists(ownDrawingPath())) return false;
+        return icon().isNull();
+    }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -141,13 +154,15 @@ class ThemedIconEngine : public QIconEngine {
   private:
     const QIcon& icon() {
         if (!m_icon) {
-            QFile own(QString(":/wordfern-icons/%1.svg").arg(m_name));
-            m_icon = QIcon::fromTheme(m_name, own.open(QIODevice::ReadOnly)
-                                                  ? QIcon(new OwnDrawing(own.readAll()))
-                                                  : QIcon());
+            QFile own(ownDrawingPath());
+            QIcon drawing =
+                own.open(QIODevice::ReadOnly) ? QIcon(new OwnDrawing(own.readAll())) : QIcon();
+            m_icon = desktopHasIconTheme() ? QIcon::fromTheme(m_name, drawing) : drawing;
         }
         return *m_icon;
     }
+
+    QString ownDrawingPath() const { return QString(":/wordfern-icons/%1.svg").arg(m_name); }
 
     QString m_name;
     std::optional<QIcon> m_icon;

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QWidget>
 #include <QtTest>
@@ -32,6 +34,40 @@ class IconsTest : public QObject {
             QCOMPARE(icon.pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
         }
         QVERIFY(themedIcon("no-such-icon-anywhere").isNull());
+    }
+
+    // The desktop's theme wins over our drawing; hicolor, which the toolkit falls back to when
+    // the desktop names no theme, holds no action icons and is not searched.
+    void theDesktopsThemeWinsButHicolorIsNotSearched() {
+        const QString folder = QDir::tempPath() + "/wordfern-icon-themes-" +
+                               QString::number(QCoreApplication::applicationPid());
+        for (const QString theme : {"hicolor", "desktop"}) {
+            QDir().mkpath(folder + "/" + theme + "/16x16/actions");
+            QFile index(folder + "/" + theme + "/index.theme");
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("[Icon Theme]\nName=" + theme.toUtf8() +
+                        "\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\n"
+                        "Type=Fixed\n");
+            index.close();
+            QImage red(16, 16, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(folder + "/" + theme + "/16x16/actions/document-open.png"));
+        }
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({folder});
+        auto centre = [] {
+            return themedIcon("document-open").pixmap(16, 16).toImage().pixelColor(8, 8);
+        };
+        QIcon::setThemeName("desktop");
+        const QColor fromDesktop = centre();
+        QIcon::setThemeName("hicolor");
+        const QColor fromHicolor = centre();
+        QIcon::setThemeSearchPaths(oldPaths);
+        QIcon::setThemeName(oldTheme);
+        QDir(folder).removeRecursively();
+        QCOMPARE(fromDesktop, QColor(Qt::red));
+        QVERIFY(fromHicolor != QColor(Qt::red));
     }
 
     // Our drawings are inked from the palette as they are drawn: lighter on a dark one, so they
