@@ -104,7 +104,7 @@ window, a daily sentence, favourites and a word-chain game. Its windows are in
 Simplified Chinese.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, fonts-wqy-microhei, fonts-dejavu-core, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, espeak-ng-data, qt6-translations-l10n")
+    "libcurl4, libgstreamer1.0-0, libgstreamer-plugins-base1.0-0, libglib2.0-0, fonts-wqy-microhei, fonts-dejavu-core, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, espeak-ng-data, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # CPack calls ldconfig from postinst and postrm for any library below /usr/lib, the private

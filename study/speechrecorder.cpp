@@ -1,13 +1,12 @@
 #include "study/speechrecorder.h"
 
-#include <gst/gst.h>
-#include <gst/tag/tag.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "home/programfolder.h"
+#include "platform/audio/gstapi.h"
 #include "platform/audio/gstreamer.h"
 #include "platform/process.h"
 #include "study/kvttslibrary.h"
@@ -37,30 +36,30 @@ std::string recordingSinkDescription(std::string_view voice) {
 
 std::optional<std::string> spokenRecordingVoiceBytes(std::string_view bytes) {
     if (bytes.size() < 10 || bytes.substr(0, 3) != "ID3" || !ensureGstreamer()) return std::nullopt;
-    GstBuffer* header = gst_buffer_new_memdup(bytes.data(), 10);
-    const guint tagSize = gst_tag_get_id3v2_tag_size(header);
-    gst_buffer_unref(header);
+    GstBuffer* header = gst().buffer_new_memdup(bytes.data(), 10);
+    const guint tagSize = gst().tag_get_id3v2_tag_size(header);
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(header));
     if (tagSize == 0 || tagSize > bytes.size()) return std::nullopt;
-    GstBuffer* tag = gst_buffer_new_memdup(bytes.data(), tagSize);
-    GstTagList* tags = gst_tag_list_from_id3v2_tag(tag);
-    gst_buffer_unref(tag);
+    GstBuffer* tag = gst().buffer_new_memdup(bytes.data(), tagSize);
+    GstTagList* tags = gst().tag_list_from_id3v2_tag(tag);
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(tag));
     if (!tags) return std::nullopt;
     bool spoken = false;
-    const guint comments = gst_tag_list_get_tag_size(tags, GST_TAG_COMMENT);
+    const guint comments = gst().tag_list_get_tag_size(tags, GST_TAG_COMMENT);
     for (guint i = 0; i < comments && !spoken; ++i) {
         const gchar* comment = nullptr;
-        if (gst_tag_list_peek_string_index(tags, GST_TAG_COMMENT, i, &comment) && comment) {
+        if (gst().tag_list_peek_string_index(tags, GST_TAG_COMMENT, i, &comment) && comment) {
             spoken = std::string_view(comment) == kSpokenComment;
         }
     }
     std::optional<std::string> voice;
     if (spoken) {
         const gchar* artist = nullptr;
-        voice = gst_tag_list_peek_string_index(tags, GST_TAG_ARTIST, 0, &artist) && artist
+        voice = gst().tag_list_peek_string_index(tags, GST_TAG_ARTIST, 0, &artist) && artist
                     ? std::string(artist)
                     : std::string();
     }
-    gst_tag_list_unref(tags);
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(tags));
     return voice;
 }
 

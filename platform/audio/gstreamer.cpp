@@ -1,6 +1,6 @@
 #include "platform/audio/gstreamer.h"
 
-#include <gst/gst.h>
+#include "platform/audio/gstapi.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,8 +12,9 @@ bool ensureGstreamer() {
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
+        if (!libgst::functions()) return;
         GError* error = nullptr;
-        ok = gst_init_check(nullptr, nullptr, &error);
+        ok = gst().init_check(nullptr, nullptr, &error);
         if (error) g_error_free(error);
     });
     return ok;
@@ -23,42 +24,42 @@ namespace {
 
 std::vector<GstDevice*> monitorDevices() {
     std::vector<GstDevice*> devices;
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
-    if (gst_device_monitor_start(monitor)) {
-        GList* list = gst_device_monitor_get_devices(monitor);
+    GstDeviceMonitor* monitor = gst().device_monitor_new();
+    gst().device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
+    if (gst().device_monitor_start(monitor)) {
+        GList* list = gst().device_monitor_get_devices(monitor);
         for (GList* l = list; l; l = l->next) devices.push_back(GST_DEVICE(l->data));
         g_list_free(list);  // the devices' references move into the vector
-        gst_device_monitor_stop(monitor);
+        gst().device_monitor_stop(monitor);
     }
-    gst_object_unref(monitor);
+    gst().object_unref(monitor);
     return devices;
 }
 
 bool isDefaultDevice(GstDevice* device) {
     gboolean isDefault = FALSE;
-    if (GstStructure* props = gst_device_get_properties(device)) {
+    if (GstStructure* props = gst().device_get_properties(device)) {
         // The providers that know the system's default output mark it so.
-        if (!gst_structure_get_boolean(props, "is-default", &isDefault)) isDefault = FALSE;
-        gst_structure_free(props);
+        if (!gst().structure_get_boolean(props, "is-default", &isDefault)) isDefault = FALSE;
+        gst().structure_free(props);
     }
     return isDefault;
 }
 
 AudioOutputInfo describe(GstDevice* device) {
     AudioOutputInfo info;
-    gchar* name = gst_device_get_display_name(device);
+    gchar* name = gst().device_get_display_name(device);
     info.name = name ? name : "";
     g_free(name);
     info.id = info.name;
-    if (GstStructure* props = gst_device_get_properties(device)) {
+    if (GstStructure* props = gst().device_get_properties(device)) {
         for (const char* key : {"node.name", "device.name", "alsa.card_name", "udev.id"}) {
-            if (const gchar* value = gst_structure_get_string(props, key)) {
+            if (const gchar* value = gst().structure_get_string(props, key)) {
                 info.id = value;
                 break;
             }
         }
-        gst_structure_free(props);
+        gst().structure_free(props);
     }
     return info;
 }
@@ -79,7 +80,7 @@ OutputList& outputList() {
 
 void probeLocked(OutputList& list) {
     for (GstDevice* device : list.devices) {
-        if (device) gst_object_unref(device);
+        if (device) gst().object_unref(device);
     }
     list.outputs.clear();
     list.devices.clear();
@@ -89,7 +90,7 @@ void probeLocked(OutputList& list) {
     auto byDefault = std::find_if(found.begin(), found.end(), isDefaultDevice);
     if (byDefault != found.end()) {
         list.outputs.push_back(describe(*byDefault));
-        gst_object_unref(*byDefault);
+        gst().object_unref(*byDefault);
         found.erase(byDefault);
     } else {
         list.outputs.push_back({});  // a default that no device is marked as
@@ -107,10 +108,10 @@ GstElement* createAudioSink(int outputIndex) {
     if (!ensureGstreamer()) return nullptr;
     if (const char* description = std::getenv("WORDFERN_AUDIO_SINK"); description && *description) {
         GError* error = nullptr;
-        GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+        GstElement* sink = gst().parse_bin_from_description(description, TRUE, &error);
         if (error) {
             g_error_free(error);
-            if (sink) gst_object_unref(sink);
+            if (sink) gst().object_unref(sink);
             return nullptr;
         }
         return sink;
@@ -121,15 +122,15 @@ GstElement* createAudioSink(int outputIndex) {
         std::lock_guard lock(list.mutex);
         if (static_cast<std::size_t>(outputIndex) < list.devices.size()) {
             device = list.devices[static_cast<std::size_t>(outputIndex)];
-            if (device) gst_object_ref(device);
+            if (device) gst().object_ref(device);
         }
     }
     if (device) {
-        GstElement* sink = gst_device_create_element(device, nullptr);
-        gst_object_unref(device);
+        GstElement* sink = gst().device_create_element(device, nullptr);
+        gst().object_unref(device);
         if (sink) return sink;
     }
-    return gst_element_factory_make("autoaudiosink", nullptr);
+    return gst().element_factory_make("autoaudiosink", nullptr);
 }
 
 std::vector<AudioOutputInfo> audioOutputs() {

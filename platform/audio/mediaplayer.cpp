@@ -1,6 +1,6 @@
 #include "platform/audio/mediaplayer.h"
 
-#include <gst/gst.h>
+#include "platform/audio/gstapi.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -16,7 +16,7 @@ constexpr int kLengthWaitMs = 1000;
 bool waitForState(GstElement* pipeline, int timeoutMs) {
     GstState state = GST_STATE_VOID_PENDING;
     GstStateChangeReturn result =
-        gst_element_get_state(pipeline, &state, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
+        gst().element_get_state(pipeline, &state, nullptr, GstClockTime(timeoutMs) * GST_MSECOND);
     return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
 }
 
@@ -25,7 +25,7 @@ bool waitForState(GstElement* pipeline, int timeoutMs) {
 std::string mediaUri(std::string_view pathOrAddress) {
     std::string text(pathOrAddress);
     if (text.find("://") != std::string::npos) return text;
-    gchar* uri = gst_filename_to_uri(text.c_str(), nullptr);
+    gchar* uri = gst().filename_to_uri(text.c_str(), nullptr);
     if (!uri) return {};
     std::string result(uri);
     g_free(uri);
@@ -38,8 +38,8 @@ MediaPlayer::~MediaPlayer() {
 
 void MediaPlayer::closeLocked() {
     if (m_pipeline) {
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        gst_object_unref(m_pipeline);
+        gst().element_set_state(m_pipeline, GST_STATE_NULL);
+        gst().object_unref(m_pipeline);
         m_pipeline = nullptr;
     }
     m_status = Status::Closed;
@@ -61,19 +61,19 @@ bool MediaPlayer::open(std::string_view pathOrAddress) {
     if (!isAddress && !std::filesystem::is_regular_file(std::string(pathOrAddress), ec))
         return false;
     const std::string uri = mediaUri(pathOrAddress);
-    if (uri.empty() || !gst_uri_is_valid(uri.c_str())) return false;
+    if (uri.empty() || !gst().uri_is_valid(uri.c_str())) return false;
 
     GstElement* sink = createAudioSink();
     if (!sink) return false;
-    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement* pipeline = gst().element_factory_make("playbin", nullptr);
     if (!pipeline) {
-        gst_object_unref(gst_object_ref_sink(sink));
+        gst().object_unref(gst().object_ref_sink(sink));
         return false;
     }
-    g_object_set(pipeline, "audio-sink", sink, "flags", kPlayFlagAudio, "uri", uri.c_str(),
+    gst().object_set(pipeline, "audio-sink", sink, "flags", kPlayFlagAudio, "uri", uri.c_str(),
                  nullptr);
     m_pipeline = pipeline;
-    if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+    if (gst().element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         !waitForState(pipeline, kOpenTimeoutMs)) {
         closeLocked();
         return false;
@@ -82,7 +82,7 @@ bool MediaPlayer::open(std::string_view pathOrAddress) {
     // away. A stream from a server may never tell its length: no wait for it.
     for (int waited = 0; !isAddress && waited < kLengthWaitMs; waited += 10) {
         gint64 duration = 0;
-        if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0) break;
+        if (gst().element_query_duration(pipeline, GST_FORMAT_TIME, &duration) && duration > 0) break;
         g_usleep(10 * 1000);
     }
     pollBus();
@@ -97,9 +97,9 @@ bool MediaPlayer::open(std::string_view pathOrAddress) {
 
 void MediaPlayer::pollBus() {
     if (!m_pipeline) return;
-    GstBus* bus = gst_element_get_bus(m_pipeline);
+    GstBus* bus = gst().element_get_bus(m_pipeline);
     while (GstMessage* message =
-               gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+               gst().bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
             m_ended = true;
             if (m_status == Status::Playing) m_status = Status::Stopped;
@@ -108,9 +108,9 @@ void MediaPlayer::pollBus() {
             m_ended = true;
             if (m_status != Status::Closed) m_status = Status::Stopped;
         }
-        gst_message_unref(message);
+        gst().mini_object_unref(GST_MINI_OBJECT_CAST(message));
     }
-    gst_object_unref(bus);
+    gst().object_unref(bus);
 }
 
 bool MediaPlayer::play() {
@@ -118,11 +118,11 @@ bool MediaPlayer::play() {
     if (!m_pipeline) return false;
     pollBus();
     if (m_ended) {
-        gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+        gst().element_seek_simple(m_pipeline, GST_FORMAT_TIME,
                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
         m_ended = false;
     }
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst().element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return false;
     }
     m_status = Status::Playing;
@@ -133,7 +133,7 @@ bool MediaPlayer::pause() {
     std::lock_guard lock(m_mutex);
     pollBus();
     if (!m_pipeline || m_status != Status::Playing) return false;
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    if (gst().element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         return false;
     }
     m_status = Status::Paused;
@@ -144,7 +144,7 @@ bool MediaPlayer::resume() {
     std::lock_guard lock(m_mutex);
     pollBus();
     if (!m_pipeline || m_status != Status::Paused) return false;
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst().element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         return false;
     }
     m_status = Status::Playing;
@@ -155,14 +155,14 @@ bool MediaPlayer::stop() {
     std::lock_guard lock(m_mutex);
     if (!m_pipeline) return false;
     // READY drops the position without a flushing seek, which servers without ranges refuse.
-    gst_element_set_state(m_pipeline, GST_STATE_READY);
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    gst().element_set_state(m_pipeline, GST_STATE_READY);
+    if (gst().element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         return false;
     }
-    GstBus* bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_flushing(bus, TRUE);  // an end reached before the stop no longer counts
-    gst_bus_set_flushing(bus, FALSE);
-    gst_object_unref(bus);
+    GstBus* bus = gst().element_get_bus(m_pipeline);
+    gst().bus_set_flushing(bus, TRUE);  // an end reached before the stop no longer counts
+    gst().bus_set_flushing(bus, FALSE);
+    gst().object_unref(bus);
     m_ended = false;
     m_status = Status::Stopped;
     return true;
@@ -173,14 +173,14 @@ bool MediaPlayer::seek(std::int64_t milliseconds) {
     if (!m_pipeline) return false;
     waitForState(m_pipeline, kOpenTimeoutMs);
     m_ended = false;
-    return gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+    return gst().element_seek_simple(m_pipeline, GST_FORMAT_TIME,
                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                    std::max<std::int64_t>(0, milliseconds) * GST_MSECOND);
 }
 
 void MediaPlayer::setVolume(double volume) {
     std::lock_guard lock(m_mutex);
-    if (m_pipeline) g_object_set(m_pipeline, "volume", std::clamp(volume, 0.0, 1.0), nullptr);
+    if (m_pipeline) gst().object_set(m_pipeline, "volume", std::clamp(volume, 0.0, 1.0), nullptr);
 }
 
 MediaPlayer::Status MediaPlayer::status() {
@@ -199,7 +199,7 @@ std::int64_t MediaPlayer::length() {
     std::lock_guard lock(m_mutex);
     if (!m_pipeline) return 0;
     gint64 duration = 0;
-    if (!gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
+    if (!gst().element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
     return duration / GST_MSECOND;
 }
@@ -216,7 +216,7 @@ std::int64_t MediaPlayer::position() {
         if (!m_pipeline) return 0;
     }
     gint64 position = 0;
-    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0) {
+    if (!gst().element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0) {
         return 0;
     }
     return position / GST_MSECOND;

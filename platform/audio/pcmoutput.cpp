@@ -1,7 +1,6 @@
 #include "platform/audio/pcmoutput.h"
 
-#include <gst/app/gstappsrc.h>
-#include <gst/gst.h>
+#include "platform/audio/gstapi.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,8 +27,8 @@ struct Stream {
 
     ~Stream() {
         if (pipeline) {
-            gst_element_set_state(pipeline, GST_STATE_NULL);
-            gst_object_unref(pipeline);
+            gst().element_set_state(pipeline, GST_STATE_NULL);
+            gst().object_unref(pipeline);
         }
     }
 };
@@ -198,42 +197,42 @@ std::uint64_t PcmOutput::beginStream() {
     }
     auto stream = std::make_shared<Stream>();
     stream->id = id;
-    stream->pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("appsrc", nullptr);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    stream->pipeline = gst().pipeline_new(nullptr);
+    GstElement* source = gst().element_factory_make("appsrc", nullptr);
+    GstElement* convert = gst().element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst().element_factory_make("audioresample", nullptr);
     GstElement* sink = createAudioSink(outputIndex);
     if (!stream->pipeline || !source || !convert || !resample || !sink) {
         for (GstElement* e : {source, convert, resample, sink}) {
-            if (e) gst_object_unref(gst_object_ref_sink(e));
+            if (e) gst().object_unref(gst().object_ref_sink(e));
         }
         return 0;
     }
-    GstCaps* caps = gst_caps_new_simple(
+    GstCaps* caps = gst().caps_new_simple(
         "audio/x-raw", "format", G_TYPE_STRING, "S16LE", "rate", G_TYPE_INT, m_state->rate,
         "channels", G_TYPE_INT, m_state->channels, "layout", G_TYPE_STRING, "interleaved", nullptr);
-    g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes",
+    gst().object_set(source, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes",
                  static_cast<guint64>(0), nullptr);
-    gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(stream->pipeline), source, convert, resample, sink, nullptr);
-    if (!gst_element_link_many(source, convert, resample, sink, nullptr)) return 0;
+    gst().mini_object_unref(GST_MINI_OBJECT_CAST(caps));
+    gst().bin_add_many(GST_BIN(stream->pipeline), source, convert, resample, sink, nullptr);
+    if (!gst().element_link_many(source, convert, resample, sink, nullptr)) return 0;
     stream->source = source;
 
-    GstBus* bus = gst_element_get_bus(stream->pipeline);
-    gst_bus_set_sync_handler(bus, busSyncHandler, new BusContext{m_state, id}, deleteBusContext);
-    gst_object_unref(bus);
+    GstBus* bus = gst().element_get_bus(stream->pipeline);
+    gst().bus_set_sync_handler(bus, busSyncHandler, new BusContext{m_state, id}, deleteBusContext);
+    gst().object_unref(bus);
 
     if (g_firstBufferObserver.load()) {
-        if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferProbe, nullptr, nullptr);
-            gst_object_unref(pad);
+        if (GstPad* pad = gst().element_get_static_pad(sink, "sink")) {
+            gst().pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, firstBufferProbe, nullptr, nullptr);
+            gst().object_unref(pad);
         }
     }
     {
         std::lock_guard lock(m_state->mutex);
         m_state->current = stream;
     }
-    if (gst_element_set_state(stream->pipeline, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING) ==
+    if (gst().element_set_state(stream->pipeline, paused ? GST_STATE_PAUSED : GST_STATE_PLAYING) ==
         GST_STATE_CHANGE_FAILURE) {
         stop();
         return 0;
@@ -252,13 +251,13 @@ bool PcmOutput::write(std::uint64_t stream, const std::int16_t* samples, std::si
     if (!target) return false;
     if (count == 0) return true;
     const std::size_t bytes = count * sizeof(std::int16_t);
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
-    gst_buffer_fill(buffer, 0, samples, bytes);
+    GstBuffer* buffer = gst().buffer_new_allocate(nullptr, bytes, nullptr);
+    gst().buffer_fill(buffer, 0, samples, bytes);
     const std::uint64_t frames = count / static_cast<std::size_t>(m_state->channels);
-    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(target->frames, GST_SECOND, m_state->rate);
-    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, m_state->rate);
+    GST_BUFFER_PTS(buffer) = gst().util_uint64_scale(target->frames, GST_SECOND, m_state->rate);
+    GST_BUFFER_DURATION(buffer) = gst().util_uint64_scale(frames, GST_SECOND, m_state->rate);
     target->frames += frames;
-    return gst_app_src_push_buffer(GST_APP_SRC(target->source), buffer) == GST_FLOW_OK;
+    return gst().app_src_push_buffer(GST_APP_SRC(target->source), buffer) == GST_FLOW_OK;
 }
 
 void PcmOutput::endStream(std::uint64_t stream) {
@@ -276,7 +275,7 @@ void PcmOutput::endStream(std::uint64_t stream) {
     if (failed) {
         m_state->post(stream, false);
     } else {
-        gst_app_src_end_of_stream(GST_APP_SRC(target->source));
+        gst().app_src_end_of_stream(GST_APP_SRC(target->source));
     }
 }
 
@@ -286,7 +285,7 @@ void PcmOutput::stop() {
         std::lock_guard lock(m_state->mutex);
         stopped = std::move(m_state->current);
     }
-    if (stopped) gst_element_set_state(stopped->pipeline, GST_STATE_NULL);
+    if (stopped) gst().element_set_state(stopped->pipeline, GST_STATE_NULL);
 }
 
 void PcmOutput::pause() {
@@ -296,7 +295,7 @@ void PcmOutput::pause() {
         m_state->paused = true;
         target = m_state->current;
     }
-    if (target) gst_element_set_state(target->pipeline, GST_STATE_PAUSED);
+    if (target) gst().element_set_state(target->pipeline, GST_STATE_PAUSED);
 }
 
 void PcmOutput::resume() {
@@ -306,7 +305,7 @@ void PcmOutput::resume() {
         m_state->paused = false;
         target = m_state->current;
     }
-    if (target) gst_element_set_state(target->pipeline, GST_STATE_PLAYING);
+    if (target) gst().element_set_state(target->pipeline, GST_STATE_PLAYING);
 }
 
 bool PcmOutput::isPaused() const {

@@ -1,7 +1,7 @@
 // The main window driven through its controls, with settings fixtures and scripted dialogs.
 #include "app/ui/mainwindow.h"
 
-#include <gst/gst.h>
+#include <dlfcn.h>
 
 #include <QAccessible>
 #include <QAction>
@@ -220,8 +220,11 @@ class MainWindowTest : public QObject {
 
     void controlsMenusAndGenericGreeting() {
         load();
-        // Sound starts on first use, not on the way to the first window.
-        QVERIFY(!gst_is_initialized());
+        // Sound and the desktop's GIO are loaded on first use, not on the way to the first
+        // window.
+        for (const char* library : {"libgstreamer-1.0.so.0", "libgio-2.0.so.0"}) {
+            QVERIFY2(!dlopen(library, RTLD_NOW | RTLD_NOLOAD), library);
+        }
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
         QVERIFY(m_window->isVisible());
         // No group number is named unless data/services.ini names one.
