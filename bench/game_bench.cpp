@@ -58,7 +58,9 @@ void BM_SystemMoveLateInALongGame(benchmark::State& state) {
         }
     }
     wf::SystemRandom random(7);
-    auto dictionary = [](std::string&, std::stop_token) { return std::string("释义"); };
+    auto dictionary = [](const std::string& word, std::stop_token) {
+        return wf::GameLookup{"释义", word};
+    };
     std::optional<wf::WordChainGame> game;
     wf::WordChainMemory memory;
     for (auto _ : state) {
