@@ -1,12 +1,13 @@
 // One running Wordfern per user: the first start listens on a local socket named
 // "Wordfern_english" in the user's private runtime folder; a later start tells it to show its
-// window and ends.
+// window (one line: its executable name) and ends. Plain Unix sockets under the event loop: the
+// toolkit's network module would bring a Kerberos and proxy library tree into every start.
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
+class QSocketNotifier;
 class QWidget;
 
 namespace wf {
@@ -23,6 +24,8 @@ class SingleInstanceGuard : public QObject {
   public:
     // A name without a folder is a socket in the temporary folder, for tests.
     explicit SingleInstanceGuard(QString name = instanceSocketPath(), QObject* parent = nullptr);
+    // Gives the name back: the socket file goes with the instance that made it.
+    ~SingleInstanceGuard() override;
 
     // True in the first instance, which then listens. False when a running instance answered;
     // it has been asked to show its window. A socket left behind by a crashed instance answers
@@ -34,8 +37,12 @@ class SingleInstanceGuard : public QObject {
     void activationRequested(const QString& executableName);
 
   private:
+    void acceptWaiting();
+    void readRequest(int connection);
+
     QString m_name;
-    QLocalServer m_server;
+    int m_listener = -1;
+    QSocketNotifier* m_listening = nullptr;
 };
 
 // Returns only in the first instance; a later instance ends here with status 0.

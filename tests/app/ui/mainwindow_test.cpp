@@ -1,13 +1,12 @@
 // The main window driven through its controls, with settings fixtures and scripted dialogs.
 #include "app/ui/mainwindow.h"
 
-#include <dlfcn.h>
-
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,8 +22,15 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeWidget>
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "app/mainscreen.h"
@@ -906,6 +912,49 @@ class MainWindowTest : public QObject {
         QVERIFY(!second.claim("WordFern"));
         QVERIFY(asked.wait(20000));
         QCOMPARE(asked.first().first().toString(), QString("WordFern"));
+    }
+
+    // Only the user may knock; a connection that says nothing, or floods without a line, keeps
+    // no later start from being heard; the name goes with the instance.
+    void theGuardHearsOnlyRequests() {
+        const QString name = QString("wordfern-guard-%1").arg(QCoreApplication::applicationPid());
+        const QByteArray file = QFile::encodeName(QDir::tempPath() + "/" + name);
+        auto knock = [&file] {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, file.constData(), static_cast<size_t>(file.size()));
+            const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address)) {
+                ::close(connection);
+                return -1;
+            }
+            return connection;
+        };
+        {
+            SingleInstanceGuard first(name);
+            QVERIFY(first.claim("wordfern"));
+            struct stat info{};
+            QCOMPARE(::stat(file.constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, 0600u);
+            QSignalSpy asked(&first, &SingleInstanceGuard::activationRequested);
+            const int silent = knock();
+            const int flood = knock();
+            QVERIFY(silent >= 0 && flood >= 0);
+            const QByteArray noLine(8192, 'x');
+            QVERIFY(::send(flood, noLine.constData(), noLine.size(), MSG_NOSIGNAL) > 0);
+            QTest::qWait(50);
+            SingleInstanceGuard second(name);
+            QVERIFY(!second.claim("wordfern"));
+            QVERIFY(asked.wait(20000));
+            QTest::qWait(50);
+            QCOMPARE(asked.count(), 1);
+            QCOMPARE(asked.first().first().toString(), QString("wordfern"));
+            ::close(silent);
+            ::close(flood);
+        }
+        QVERIFY(!QFile::exists(QString::fromLocal8Bit(file)));
+        SingleInstanceGuard again(name);
+        QVERIFY(again.claim("wordfern"));
     }
 };
 
