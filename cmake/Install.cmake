@@ -1,7 +1,8 @@
 # How Wordfern installs (cmake --install) and packages (cpack, scripts/package).
 #
 #   bin/wordfern, bin/wordfern-cli
-#   lib/wordfern/          the speech library, the download engine and the updater; wordfern
+#   lib/wordfern/          the speech library, the download engine, the statistics' charts and
+#                          the updater; wordfern
 #                          finds them through a run path relative to itself, so the tree can move
 #   share/wordfern/data/   the shipped data, copied into each user's program folder
 #   share/wordfern/        the manual and the change log that the About menu opens
@@ -33,6 +34,10 @@ if(TARGET wordfern)
 endif()
 install(TARGETS wordfern-cli RUNTIME DESTINATION bin)
 install(TARGETS kvtts LIBRARY DESTINATION ${WF_PRIVATE_LIB_DIR} PERMISSIONS ${WF_LIBRARY_PERMISSIONS})
+if(TARGET wordfern-charts)
+    install(TARGETS wordfern-charts LIBRARY DESTINATION ${WF_PRIVATE_LIB_DIR}
+            PERMISSIONS ${WF_LIBRARY_PERMISSIONS})
+endif()
 if(TARGET xldl)
     install(TARGETS xldl LIBRARY DESTINATION ${WF_PRIVATE_LIB_DIR}
             PERMISSIONS ${WF_LIBRARY_PERMISSIONS})

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "study/statistics.h"
+#include "study/ui/statisticscharts.h"
 
 class QGridLayout;
 class QTabWidget;
@@ -20,7 +21,7 @@ class StatisticsWindow : public QWidget {
     Q_OBJECT
   public:
     StatisticsWindow(std::string section, const Clock& clock, Notifier& notifier,
-                     QWidget* parent = nullptr);
+                     const LoadedCharts& charts = statisticsCharts(), QWidget* parent = nullptr);
 
     const StudyStatistics& statistics() const { return m_statistics; }
 
@@ -30,10 +31,6 @@ class StatisticsWindow : public QWidget {
 
   private:
     void buildSummary(QGridLayout* grid);
-    QWidget* dailyChart();
-    QWidget* dueChart();
-    QWidget* calendarChart();
-    QWidget* stateChart();
     QWidget* figuresText();
 
     std::string m_section;

@@ -13,6 +13,7 @@ check_tree() {
     expected=$(
         {
             printf '%s\n' bin/wordfern bin/wordfern-cli lib/wordfern/libkvtts.so \
+                lib/wordfern/libwordfern-charts.so \
                 share/applications/wordfern.desktop \
                 share/metainfo/io.github.wordfern.Wordfern.metainfo.xml \
                 share/icons/hicolor/scalable/apps/wordfern.svg \

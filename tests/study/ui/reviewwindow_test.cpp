@@ -408,6 +408,25 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(loadListProgress("小明").phase, Phase::Learn);
     }
 
+    // Without the charts' module the window still opens, says why, and keeps every figure.
+    void theStatisticsWithoutTheirChartsModule() {
+        prepare("1.1");
+        const LoadedCharts none = loadStatisticsCharts({"/nonexistent/libwordfern-charts.so"});
+        QCOMPARE(none.charts, nullptr);
+        QVERIFY(!none.error.empty());
+        const LoadedCharts found = statisticsCharts();
+        QVERIFY2(found.charts, found.error.c_str());
+        ManualClock clock(LocalTime{2026, 3, 5, 9, 0, 0});
+        test::FakeDialogs dialogs;
+        StatisticsWindow window("小明", clock, dialogs, none);
+        QCOMPARE(test::unnamedControls(&window).join(","), QString());
+        QVERIFY(!window.findChild<QWidget*>("图表_每日学习"));
+        QVERIFY(control<QLabel>(&window, "标签_图表不可用")->text().contains("数据"));
+        QVERIFY(control<QPlainTextEdit>(&window, "文本_统计数据")
+                    ->toPlainText()
+                    .contains("单词状态：未学"));
+    }
+
     void aStudyDayAndTheNextReview() {
         prepare("1.1");
         QPointer<MainWindow> home = launcher().loadMainWindow();
