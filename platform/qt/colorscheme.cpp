@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include "platform/desktopsettings.h"
+#include "platform/qt/icons.h"
 
 namespace wf {
 namespace {
@@ -98,6 +99,16 @@ class WordfernStyle : public QProxyStyle {
             painter->drawEllipse(edge);
         }
         painter->restore();
+    }
+
+    // The menu bar asks for its overflow arrows as it is made, and rarely shows them.
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton ||
+            which == SP_ToolBarVerticalExtensionButton) {
+            return deferredStandardIcon(which);
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,

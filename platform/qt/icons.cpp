@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -115,21 +117,10 @@ bool desktopHasIconTheme() {
     return !theme.isEmpty() && theme != QLatin1String("hicolor");
 }
 
-// Looks the icon up when it is first drawn: the theme's index, the SVG renderer and the image
-// plugins are then loaded only when a menu opens, not while the program starts.
-class ThemedIconEngine : public QIconEngine {
+// An icon made when it is first drawn, by resolve(): looking into the theme, the SVG renderer and
+// the image plugins are then paid for when a menu opens, not while the program starts.
+class DeferredIconEngine : public QIconEngine {
   public:
-    explicit ThemedIconEngine(QString name) : m_name(std::move(name)) {}
-
-    QIconEngine* clone() const override { return new ThemedIconEngine(*this); }
-    QString key() const override { return QStringLiteral("wordfern-themed"); }
-    QString iconName() override { return m_name; }
-    // Every button and menu asks this while it is laid out, long before it draws: a name with a
-    // drawing of our own behind it is never null, and needs no look into the theme to say so.
-    bool isNull() override {
-        if (!m_icon && QFile::exists(ownDrawingPath())) return false;
-        return icon().isNull();
-    }
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
         icon().paint(painter, rect, Qt::AlignCenter, mode, state);
@@ -151,27 +142,76 @@ class ThemedIconEngine : public QIconEngine {
         return icon().availableSizes(mode, state);
     }
 
-  private:
+  protected:
+    virtual QIcon resolve() = 0;
+    bool resolved() const { return m_icon.has_value(); }
     const QIcon& icon() {
-        if (!m_icon) {
-            QFile own(ownDrawingPath());
-            QIcon drawing =
-                own.open(QIODevice::ReadOnly) ? QIcon(new OwnDrawing(own.readAll())) : QIcon();
-            m_icon = desktopHasIconTheme() ? QIcon::fromTheme(m_name, drawing) : drawing;
-        }
+        if (!m_icon) m_icon = resolve();
         return *m_icon;
+    }
+
+  private:
+    std::optional<QIcon> m_icon;
+};
+
+class ThemedIconEngine : public DeferredIconEngine {
+  public:
+    explicit ThemedIconEngine(QString name) : m_name(std::move(name)) {}
+
+    QIconEngine* clone() const override { return new ThemedIconEngine(*this); }
+    QString key() const override { return QStringLiteral("wordfern-themed"); }
+    QString iconName() override { return m_name; }
+    // Every button and menu asks this while it is laid out, long before it draws: a name with a
+    // drawing of our own behind it is never null, and needs no look into the theme to say so.
+    bool isNull() override {
+        if (!resolved() && QFile::exists(ownDrawingPath())) return false;
+        return icon().isNull();
+    }
+
+  private:
+    QIcon resolve() override {
+        QFile own(ownDrawingPath());
+        QIcon drawing =
+            own.open(QIODevice::ReadOnly) ? QIcon(new OwnDrawing(own.readAll())) : QIcon();
+        return desktopHasIconTheme() ? QIcon::fromTheme(m_name, drawing) : drawing;
     }
 
     QString ownDrawingPath() const { return QString(":/wordfern-icons/%1.svg").arg(m_name); }
 
     QString m_name;
-    std::optional<QIcon> m_icon;
+};
+
+// The style's own icon, asked for when drawn. The common style reads its icons from image files
+// whose format the image reader finds by loading every image plugin; the menu bar asks for its
+// overflow arrows as it is made, which cost the start-up those plugins.
+class StandardIconEngine : public DeferredIconEngine {
+  public:
+    explicit StandardIconEngine(QStyle::StandardPixmap which) : m_which(which) {}
+
+    QIconEngine* clone() const override { return new StandardIconEngine(*this); }
+    QString key() const override { return QStringLiteral("wordfern-standard"); }
+    bool isNull() override { return resolved() ? icon().isNull() : false; }
+
+  private:
+    QIcon resolve() override {
+        QStyle* style = QApplication::style();
+        // The style that made this one may have been replaced since (the scheme changed).
+        const QStyle* base = style;
+        if (auto* proxy = qobject_cast<QProxyStyle*>(style)) base = proxy->baseStyle();
+        return base->standardIcon(m_which, nullptr, nullptr);
+    }
+
+    QStyle::StandardPixmap m_which;
 };
 
 }  // namespace
 
 QIcon themedIcon(const char* name) {
     return QIcon(new ThemedIconEngine(QString::fromUtf8(name)));
+}
+
+QIcon deferredStandardIcon(QStyle::StandardPixmap which) {
+    return QIcon(new StandardIconEngine(which));
 }
 
 void addMissingToolTips(QWidget* window) {

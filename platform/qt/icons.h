@@ -3,12 +3,16 @@
 #pragma once
 
 #include <QIcon>
+#include <QStyle>
 
 class QWidget;
 
 namespace wf {
 
 QIcon themedIcon(const char* name);
+
+// The current style's standard icon, made when it is first drawn (by the style beneath a proxy).
+QIcon deferredStandardIcon(QStyle::StandardPixmap which);
 
 // Gives every button, action and input control of the window that has none a tooltip naming
 // what it does and its key: its own text, or its accessible name, and its shortcut or mnemonic.

@@ -70,6 +70,16 @@ class IconsTest : public QObject {
         QVERIFY(fromHicolor != QColor(Qt::red));
     }
 
+    // A style's icon made when drawn looks as the style's own.
+    void aDeferredStandardIconIsTheStylesOwn() {
+        for (auto which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_DialogOkButton}) {
+            const QIcon deferred = deferredStandardIcon(which);
+            QVERIFY(!deferred.isNull());
+            const QImage own = QApplication::style()->standardIcon(which).pixmap(16, 16).toImage();
+            QCOMPARE(deferred.pixmap(16, 16).toImage(), own);
+        }
+    }
+
     // Our drawings are inked from the palette as they are drawn: lighter on a dark one, so they
     // stay readable, and greyed when disabled.
     void ourDrawingsFollowThePalette() {
