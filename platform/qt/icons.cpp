@@ -221,7 +221,9 @@ void addMissingToolTips(QWidget* window) {
         // An action's default tooltip is its text without the mnemonic's "&", which names no
         // key; another one was given on purpose.
         QString plain = action->text();
-        plain.remove(QRegularExpression("&(?!&)"));
+        // Compiled once: a window has dozens of actions, and each compile cost the start.
+        static const QRegularExpression mnemonic("&(?!&)");
+        plain.remove(mnemonic);
         if (action->toolTip() != plain.trimmed() &&
             action->toolTip() != plain.section('\t', 0, 0).trimmed()) {
             continue;
