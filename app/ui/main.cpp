@@ -24,6 +24,7 @@
 #include "app/ui/singleinstance.h"
 #include "app/ui/windowlauncher.h"
 #include "platform/notifier.h"
+#include "platform/sessionbus.h"
 #include "platform/qt/guithreadnotifier.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/qt/quitonsignal.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    wf::NoSessionBusLaunch noBusLaunch;
     QApplication app(argc, argv);
     // From the start: a stop request that comes early still ends the loop in order.
     wf::QuitOnSignal quitOnSignal;
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
                      });
     QuitWhenPainted quitWhenPainted;
     wf::MainWindow* window = launcher.loadMainWindow();
+    noBusLaunch.end();  // what the program starts from now on sees the environment as it was
     if (options.quitWhenShown) window->installEventFilter(&quitWhenPainted);
     QTimer::singleShot(0, &app, [&dialogs, &shippedNews] {
         for (const auto& news : shippedNews.messages()) {

@@ -8,7 +8,6 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -19,6 +18,7 @@
 #include <cstdlib>
 
 #include "platform/desktopsettings.h"
+#include "platform/sessionbus.h"
 #include "platform/qt/icons.h"
 
 namespace wf {
@@ -183,9 +183,7 @@ ColorSchemeFollower::ColorSchemeFollower(QObject* parent) : QObject(parent) {
         return;
     }
     // Without a session bus, connecting would start one through dbus-launch, and wait for it.
-    const bool busKnown = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
-                          QFileInfo::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/bus");
-    QDBusConnection bus = busKnown ? QDBusConnection::sessionBus()
+    QDBusConnection bus = sessionBusKnown() ? QDBusConnection::sessionBus()
                                    : QDBusConnection(QStringLiteral("none"));
     if (!bus.isConnected()) {
         if (std::optional<ColorScheme> desktop = colorSchemeFromDesktopFiles(false)) {
