@@ -8,6 +8,10 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <qdrawutil.h>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -84,6 +88,7 @@ class WordfernStyle : public QProxyStyle {
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
+        if (element == PE_FrameGroupBox && drawFusionGroupBoxFrame(option, painter, widget)) return;
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         const bool box = element == PE_IndicatorCheckBox;
         if (!box && element != PE_IndicatorRadioButton) return;
@@ -99,6 +104,33 @@ class WordfernStyle : public QProxyStyle {
             painter->drawEllipse(edge);
         }
         painter->restore();
+    }
+
+    // Fusion's group-box frame, drawn from Fusion's own picture as Fusion draws it, but read as
+    // PNG outright: Fusion reads it leaving the reader to find the format, which loads every
+    // image plugin to ask each one, at the main window's first paint.
+    bool drawFusionGroupBoxFrame(const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const {
+        if (baseStyle()->name().compare("fusion", Qt::CaseInsensitive) != 0) return false;
+        static const QString kFrame = ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
+        QPixmap frame;
+        if (!QPixmapCache::find("wordfern-fusion-groupbox", &frame)) {
+            QImageReader png(kFrame, "png");
+            png.setAutoDetectImageFormat(false);
+            frame = QPixmap::fromImage(png.read());
+            if (frame.isNull()) return false;
+            QPixmapCache::insert("wordfern-fusion-groupbox", frame);
+        }
+        // The frame starts below the title line, or just below the top without a title.
+        constexpr int kTopGap = 3;
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        const bool titled = !box || box->isCheckable() || !box->title().isEmpty();
+        const int top = titled ? std::max(pixelMetric(PM_ExclusiveIndicatorHeight),
+                                          option->fontMetrics.height()) + kTopGap
+                               : kTopGap;
+        qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6),
+                          frame);
+        return true;
     }
 
     // The menu bar asks for its overflow arrows as it is made, and rarely shows them.

@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QStyleFactory>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QPalette>
 #include <QtTest>
 #include <dlfcn.h>
+
+#include <memory>
 
 #include "platform/qt/icons.h"
 #include "tests/support/testsupport.h"
@@ -74,6 +78,25 @@ class ColorSchemeTest : public QObject {
             }
             menu.hide();
             QVERIFY2(drawn, scheme == ColorScheme::Dark ? "dark" : "light");
+        }
+        applyColorScheme(ColorScheme::Light);
+    }
+
+    // Wordfern's style draws a group box's frame exactly as Fusion does, titled or not.
+    void groupBoxesLookAsFusionDrawsThem() {
+        applyColorScheme(ColorScheme::Dark);  // Wordfern's style over Fusion
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        for (const QString title : {QString("用户选择"), QString()}) {
+            QGroupBox ours(title);
+            ours.resize(220, 120);
+            QGroupBox plain(title);
+            plain.setStyle(fusion.get());
+            plain.resize(220, 120);
+            const QImage drawn = ours.grab().toImage();
+            const QImage expected = plain.grab().toImage();
+            applyColorScheme(ColorScheme::Light);
+            QCOMPARE(drawn, expected);
+            applyColorScheme(ColorScheme::Dark);
         }
         applyColorScheme(ColorScheme::Light);
     }
