@@ -84,7 +84,8 @@ install(FILES ${WF_PACKAGING_DIR}/icons/wordfern.svg DESTINATION share/icons/hic
 
 # The Debian package: the install tree under /usr, with the run-time dependencies that
 # dpkg-shlibdeps computes from the programs and libraries, and those that are only loaded at
-# run time (libcurl, Chinese font, GStreamer plugins, voices, Qt's Chinese translations).
+# run time (libcurl, GIO, GStreamer and its plugins, libarchive, SQLite, Chinese font, voices,
+# Qt's Chinese translations).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wordfern)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -109,7 +110,7 @@ window, a daily sentence, favourites and a word-chain game. Its windows are in
 Simplified Chinese.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, libgstreamer1.0-0, libgstreamer-plugins-base1.0-0, libglib2.0-0, fonts-wqy-microhei, fonts-dejavu-core, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, espeak-ng-data, qt6-translations-l10n")
+    "libcurl4, libgstreamer1.0-0, libgstreamer-plugins-base1.0-0, libglib2.0-0, libarchive13, libsqlite3-0, fonts-wqy-microhei, fonts-dejavu-core, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, espeak-ng-data, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # CPack calls ldconfig from postinst and postrm for any library below /usr/lib, the private

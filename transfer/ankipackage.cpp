@@ -1,7 +1,5 @@
 #include "transfer/ankipackage.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -19,6 +17,7 @@
 #include "study/schedule.h"
 #include "study/studycycle.h"
 #include "transfer/archivewriter.h"
+#include "transfer/sqliteapi.h"
 #include "vocab/vocabtree.h"
 
 namespace wf {
@@ -243,25 +242,25 @@ std::string jsonText(const Json& json) {
 class Statement {
   public:
     Statement(sqlite3* db, const char* sql) {
-        sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+        sqlite().prepare_v2(db, sql, -1, &m_statement, nullptr);
     }
-    ~Statement() { sqlite3_finalize(m_statement); }
+    ~Statement() { sqlite().finalize(m_statement); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     bool ready() const { return m_statement != nullptr; }
     Statement& bind(int at, std::int64_t value) {
-        sqlite3_bind_int64(m_statement, at, value);
+        sqlite().bind_int64(m_statement, at, value);
         return *this;
     }
     Statement& bind(int at, const std::string& text) {
-        sqlite3_bind_text(m_statement, at, text.data(), static_cast<int>(text.size()),
+        sqlite().bind_text(m_statement, at, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
         return *this;
     }
     bool run() {
-        const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
+        const bool done = sqlite().step(m_statement) == SQLITE_DONE;
+        sqlite().reset(m_statement);
+        sqlite().clear_bindings(m_statement);
         return done;
     }
 
@@ -396,15 +395,16 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
         }
     }
 
+    if (!libsqlite::functions()) return failed("无法建立卡片数据库：" + libsqlite::loadError());
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    if (sqlite().open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        sqlite3_close(raw);
+        sqlite().close(raw);
         return failed("无法建立卡片数据库");
     }
-    Database db(raw, sqlite3_close);
+    Database db(raw, sqlite().close);
     auto exec = [&db](const char* sql) {
-        return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite().exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
     if (!exec(kSchema) || !exec("BEGIN")) return failed("无法建立卡片数据库");
 
@@ -553,12 +553,12 @@ AnkiExportResult writeAnkiPackage(const AnkiDeck& deck, const fs::path& out,
     if (!col.run() || !exec("COMMIT")) return failed("无法写入卡片数据库");
 
     sqlite3_int64 size = 0;
-    unsigned char* image = sqlite3_serialize(db.get(), "main", &size, 0);
+    unsigned char* image = sqlite().serialize(db.get(), "main", &size, 0);
     if (!image) return failed("无法写入卡片数据库");
     const std::string_view bytes(reinterpret_cast<const char*>(image),
                                  static_cast<std::size_t>(size));
     const bool written = zip.add("collection.anki2", bytes) && zip.add("media", jsonText(mediaMap));
-    sqlite3_free(image);
+    sqlite().free(image);
     if (!written || !zip.commit()) return failed(zip.error());
     result.ok = true;
     return result;

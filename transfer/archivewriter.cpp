@@ -1,7 +1,5 @@
 #include "transfer/archivewriter.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "platform/archiveapi.h"
 
 namespace wf {
 namespace fs = std::filesystem;
@@ -31,26 +31,30 @@ ArchiveWriter::ArchiveWriter(fs::path target, ArchiveFormat format)
     }
     m_temporary = pattern;
     ::fchmod(m_fd, 0644);
-    m_writer = archive_write_new();
+    if (!libarchive::functions()) {
+        fail("无法写入压缩包：" + libarchive::loadError());
+        return;
+    }
+    m_writer = archives().write_new();
     if (!m_writer) {
         fail("内存不足");
         return;
     }
     int rc = ARCHIVE_OK;
     if (m_format == ArchiveFormat::Zip) {
-        rc = archive_write_set_format_zip(m_writer);
+        rc = archives().write_set_format_zip(m_writer);
     } else {
-        rc = archive_write_set_format_pax_restricted(m_writer);
-        if (rc == ARCHIVE_OK) rc = archive_write_add_filter_zstd(m_writer);
+        rc = archives().write_set_format_pax_restricted(m_writer);
+        if (rc == ARCHIVE_OK) rc = archives().write_add_filter_zstd(m_writer);
     }
     // Whole blocks only at the end: the last block is not padded out to 10 KiB.
-    if (rc == ARCHIVE_OK) rc = archive_write_set_bytes_in_last_block(m_writer, 1);
-    if (rc == ARCHIVE_OK) rc = archive_write_open_fd(m_writer, m_fd);
-    if (rc != ARCHIVE_OK) fail(std::string("无法写入压缩包：") + archive_error_string(m_writer));
+    if (rc == ARCHIVE_OK) rc = archives().write_set_bytes_in_last_block(m_writer, 1);
+    if (rc == ARCHIVE_OK) rc = archives().write_open_fd(m_writer, m_fd);
+    if (rc != ARCHIVE_OK) fail(std::string("无法写入压缩包：") + archives().error_string(m_writer));
 }
 
 ArchiveWriter::~ArchiveWriter() {
-    if (m_writer) archive_write_free(m_writer);  // closes first when still open
+    if (m_writer) archives().write_free(m_writer);  // closes first when still open
     if (m_fd >= 0) ::close(m_fd);
     if (!m_committed && !m_temporary.empty()) {
         std::error_code ec;
@@ -68,49 +72,49 @@ bool ArchiveWriter::add(std::string_view entryPath, std::string_view bytes, bool
     if (m_format == ArchiveFormat::Zip && compress != m_compressing) {
         // Taken up by the next entry's header.
         if (compress)
-            archive_write_zip_set_compression_deflate(m_writer);
+            archives().write_zip_set_compression_deflate(m_writer);
         else
-            archive_write_zip_set_compression_store(m_writer);
+            archives().write_zip_set_compression_store(m_writer);
         m_compressing = compress;
     }
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, std::string(entryPath).c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_mtime(entry, m_time, 0);
-    bool written = archive_write_header(m_writer, entry) == ARCHIVE_OK;
-    archive_entry_free(entry);
+    archive_entry* entry = archives().entry_new();
+    archives().entry_set_pathname_utf8(entry, std::string(entryPath).c_str());
+    archives().entry_set_filetype(entry, AE_IFREG);
+    archives().entry_set_perm(entry, 0644);
+    archives().entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archives().entry_set_mtime(entry, m_time, 0);
+    bool written = archives().write_header(m_writer, entry) == ARCHIVE_OK;
+    archives().entry_free(entry);
     std::size_t at = 0;
     while (written && at < bytes.size()) {
-        const la_ssize_t n = archive_write_data(m_writer, bytes.data() + at, bytes.size() - at);
+        const la_ssize_t n = archives().write_data(m_writer, bytes.data() + at, bytes.size() - at);
         if (n <= 0)
             written = false;
         else
             at += static_cast<std::size_t>(n);
     }
-    if (!written) return fail(std::string("无法写入压缩包：") + archive_error_string(m_writer));
+    if (!written) return fail(std::string("无法写入压缩包：") + archives().error_string(m_writer));
     return true;
 }
 
 bool ArchiveWriter::addFolder(std::string_view entryPath) {
     if (!ok()) return false;
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, std::string(entryPath).c_str());
-    archive_entry_set_filetype(entry, AE_IFDIR);
-    archive_entry_set_perm(entry, 0755);
-    archive_entry_set_mtime(entry, m_time, 0);
-    const bool written = archive_write_header(m_writer, entry) == ARCHIVE_OK;
-    archive_entry_free(entry);
-    if (!written) return fail(std::string("无法写入压缩包：") + archive_error_string(m_writer));
+    archive_entry* entry = archives().entry_new();
+    archives().entry_set_pathname_utf8(entry, std::string(entryPath).c_str());
+    archives().entry_set_filetype(entry, AE_IFDIR);
+    archives().entry_set_perm(entry, 0755);
+    archives().entry_set_mtime(entry, m_time, 0);
+    const bool written = archives().write_header(m_writer, entry) == ARCHIVE_OK;
+    archives().entry_free(entry);
+    if (!written) return fail(std::string("无法写入压缩包：") + archives().error_string(m_writer));
     return true;
 }
 
 bool ArchiveWriter::commit() {
     if (!ok()) return false;
-    const bool closed = archive_write_close(m_writer) == ARCHIVE_OK;
-    if (!closed) return fail(std::string("无法写入压缩包：") + archive_error_string(m_writer));
-    archive_write_free(m_writer);
+    const bool closed = archives().write_close(m_writer) == ARCHIVE_OK;
+    if (!closed) return fail(std::string("无法写入压缩包：") + archives().error_string(m_writer));
+    archives().write_free(m_writer);
     m_writer = nullptr;
     if (::fsync(m_fd) != 0) return fail(std::string("无法写入压缩包：") + std::strerror(errno));
     ::close(m_fd);

@@ -1,8 +1,6 @@
 #include "transfer/backup.h"
 
 #include <chrono>
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <system_error>
 
 #include "home/programfolder.h"
+#include "platform/archiveapi.h"
 #include "platform/codec.h"
 #include "platform/digest.h"
 #include "platform/fileio.h"
@@ -89,19 +88,20 @@ bool collect(const fs::path& root, bool recordings, Collected& out, std::string&
 using ReaderPtr = std::unique_ptr<archive, int (*)(archive*)>;
 
 ReaderPtr openReader(const fs::path& file) {
-    ReaderPtr reader(archive_read_new(), archive_read_free);
+    if (!libarchive::functions()) return ReaderPtr(nullptr, nullptr);
+    ReaderPtr reader(archives().read_new(), archives().read_free);
     if (!reader) return reader;
-    archive_read_support_format_zip(reader.get());
-    archive_read_support_format_tar(reader.get());
-    archive_read_support_filter_all(reader.get());
-    if (archive_read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK)
-        return ReaderPtr(nullptr, archive_read_free);
+    archives().read_support_format_zip(reader.get());
+    archives().read_support_format_tar(reader.get());
+    archives().read_support_filter_all(reader.get());
+    if (archives().read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK)
+        return ReaderPtr(nullptr, archives().read_free);
     return reader;
 }
 
 std::string rawPath(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
-    const char* plain = archive_entry_pathname(entry);
+    if (const char* utf8 = archives().entry_pathname_utf8(entry)) return utf8;
+    const char* plain = archives().entry_pathname(entry);
     return plain ? plain : "";
 }
 
@@ -137,7 +137,7 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
     std::size_t entries = 0;
     archive_entry* entry = nullptr;
     for (;;) {
-        const int rc = archive_read_next_header(reader.get(), &entry);
+        const int rc = archives().read_next_header(reader.get(), &entry);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) return refuse("备份文件已损坏");
         if (stop.stop_requested()) return refuse("检查已取消");
@@ -145,8 +145,8 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
         const std::string raw = rawPath(entry);
         const std::string path = safeEntryPath(raw);
         if (path.empty()) return refuse("备份中有不安全的路径：" + raw);
-        const char* hard = archive_entry_hardlink(entry);
-        const auto type = archive_entry_filetype(entry);
+        const char* hard = archives().entry_hardlink(entry);
+        const auto type = archives().entry_filetype(entry);
         if ((hard && *hard) || type == AE_IFLNK) return refuse("备份中有链接：" + raw);
         if (type != AE_IFREG && type != AE_IFDIR) return refuse("备份中有不支持的文件类型：" + raw);
         const bool folder = type == AE_IFDIR;
@@ -162,7 +162,7 @@ BackupContents walkBackup(const fs::path& file, const BackupLimits& limits, cons
         std::string bytes;
         char buffer[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
+            const la_ssize_t n = archives().read_data(reader.get(), buffer, sizeof buffer);
             if (n < 0) return refuse("备份文件已损坏");
             if (n == 0) break;
             bytes.append(buffer, static_cast<std::size_t>(n));

@@ -1,7 +1,5 @@
 #include "updater/archiveunpack.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 
 #include "home/programfolder.h"
 #include "online/webpageaccess.h"
+#include "platform/archiveapi.h"
 #include "platform/fileio.h"
 
 namespace wf {
@@ -37,30 +36,31 @@ constexpr std::uint64_t kSpareFiles = 64;
 constexpr int kMaxLinkHops = 40;
 
 ArchivePtr openArchive(const fs::path& file) {
-    ArchivePtr reader(archive_read_new(), archive_read_free);
+    if (!libarchive::functions()) return ArchivePtr(nullptr, nullptr);
+    ArchivePtr reader(archives().read_new(), archives().read_free);
     if (!reader) return reader;
-    archive_read_support_format_rar(reader.get());
-    archive_read_support_format_rar5(reader.get());
-    archive_read_support_format_zip(reader.get());
-    archive_read_support_format_tar(reader.get());
-    archive_read_support_filter_all(reader.get());
-    if (archive_read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        return ArchivePtr(nullptr, archive_read_free);
+    archives().read_support_format_rar(reader.get());
+    archives().read_support_format_rar5(reader.get());
+    archives().read_support_format_zip(reader.get());
+    archives().read_support_format_tar(reader.get());
+    archives().read_support_filter_all(reader.get());
+    if (archives().read_open_filename(reader.get(), file.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        return ArchivePtr(nullptr, archives().read_free);
     }
     return reader;
 }
 
 std::string entryPath(archive_entry* entry) {
-    const char* utf8 = archive_entry_pathname_utf8(entry);
+    const char* utf8 = archives().entry_pathname_utf8(entry);
     if (utf8) return utf8;
-    const char* plain = archive_entry_pathname(entry);
+    const char* plain = archives().entry_pathname(entry);
     return plain ? plain : "";
 }
 
 std::string linkTarget(archive_entry* entry, bool hard) {
-    const char* utf8 = hard ? archive_entry_hardlink_utf8(entry) : archive_entry_symlink_utf8(entry);
+    const char* utf8 = hard ? archives().entry_hardlink_utf8(entry) : archives().entry_symlink_utf8(entry);
     if (utf8) return utf8;
-    const char* plain = hard ? archive_entry_hardlink(entry) : archive_entry_symlink(entry);
+    const char* plain = hard ? archives().entry_hardlink(entry) : archives().entry_symlink(entry);
     return plain ? plain : "";
 }
 
@@ -95,13 +95,13 @@ Checked checkEntry(archive_entry* entry) {
         checked.error = "不安全的路径：" + raw;
         return checked;
     }
-    if (const char* hard = archive_entry_hardlink(entry); hard && *hard) {
+    if (const char* hard = archives().entry_hardlink(entry); hard && *hard) {
         checked.target = safeEntryPath(linkTarget(entry, true));
         if (checked.target.empty()) checked.error = "指向外部的链接：" + raw;
         else checked.kind = Kind::Hardlink;
         return checked;
     }
-    switch (archive_entry_filetype(entry)) {
+    switch (archives().entry_filetype(entry)) {
         case AE_IFREG: checked.kind = Kind::File; break;
         case AE_IFDIR: checked.kind = Kind::Folder; break;
         case AE_IFLNK:
@@ -271,7 +271,7 @@ std::string walkArchive(const fs::path& archiveFile, Visit visit) {
     if (!reader) return "更新包无法打开";
     archive_entry* entry = nullptr;
     for (;;) {
-        int rc = archive_read_next_header(reader.get(), &entry);
+        int rc = archives().read_next_header(reader.get(), &entry);
         if (rc == ARCHIVE_EOF) return {};
         if (rc < ARCHIVE_WARN) return "更新包已损坏";
         Checked checked = checkEntry(entry);
@@ -295,8 +295,8 @@ bool makeFolders(const fs::path& root, const std::string& relative) {
 }
 
 mode_t fileMode(archive_entry* entry) {
-    mode_t mode = (archive_entry_perm(entry) & 0777) | 0600;
-    if (!(archive_entry_perm(entry) & 0111)) mode &= 0666;
+    mode_t mode = (archives().entry_perm(entry) & 0777) | 0600;
+    if (!(archives().entry_perm(entry) & 0111)) mode &= 0666;
     return mode;
 }
 
@@ -309,7 +309,7 @@ bool writeFile(archive* reader, const fs::path& target, mode_t mode, std::int64_
     la_int64_t offset = 0;
     la_int64_t written = 0;
     for (;;) {
-        int rc = archive_read_data_block(reader, &block, &length, &offset);
+        int rc = archives().read_data_block(reader, &block, &length, &offset);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) {
             ok = false;
@@ -485,13 +485,13 @@ Checking checkArchive(const fs::path& archiveFile, const fs::path& destination,
         [&](archive* reader, archive_entry* entry, const Checked& checked) -> std::string {
             if (++count > options.maxEntries) return "更新包的条目太多";
             if (options.stop.stop_requested()) return "stopped";
-            const std::int64_t declared = std::max<la_int64_t>(0, archive_entry_size(entry));
+            const std::int64_t declared = std::max<la_int64_t>(0, archives().entry_size(entry));
             std::uint64_t read = 0;
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
             int rc;
-            while ((rc = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK ||
+            while ((rc = archives().read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK ||
                    rc == ARCHIVE_WARN) {
                 read = std::max<std::uint64_t>(read, static_cast<std::uint64_t>(offset) + size);
                 if (total + read > options.maxBytes) return "更新包太大";

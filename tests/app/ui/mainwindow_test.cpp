@@ -226,9 +226,10 @@ class MainWindowTest : public QObject {
 
     void controlsMenusAndGenericGreeting() {
         load();
-        // Sound and the desktop's GIO are loaded on first use, not on the way to the first
-        // window.
-        for (const char* library : {"libgstreamer-1.0.so.0", "libgio-2.0.so.0"}) {
+        // Sound, the desktop's GIO, archives and SQLite are loaded on first use, not on the way
+        // to the first window.
+        for (const char* library : {"libgstreamer-1.0.so.0", "libgio-2.0.so.0",
+                                    "libarchive.so.13", "libsqlite3.so.0"}) {
             QVERIFY2(!dlopen(library, RTLD_NOW | RTLD_NOLOAD), library);
         }
         QCOMPARE(m_window->windowTitle(), QString("Wordfern"));
