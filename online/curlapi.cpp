@@ -5,41 +5,29 @@
 namespace wf::libcurl {
 namespace {
 
-struct Loaded {
-    detail::Functions functions{};
-    bool ok = false;
-    std::string error;
-};
+using Loaded = LoadedFunctions<detail::Functions>;
 
 Loaded load() {
-    Loaded loaded;
-    DynamicLibrary library("libcurl.so.4");
-    detail::Functions& f = loaded.functions;
-    const bool all =
-        library.bind("curl_global_init", f.global_init) &&
-        library.bind("curl_easy_init", f.easy_init) &&
-        library.bind("curl_easy_cleanup", f.easy_cleanup) &&
-        library.bind("curl_easy_perform", f.easy_perform) &&
-        library.bind("curl_easy_setopt", f.easy_setopt) &&
-        library.bind("curl_easy_getinfo", f.easy_getinfo) &&
-        library.bind("curl_easy_strerror", f.easy_strerror) &&
-        library.bind("curl_easy_escape", f.easy_escape) && library.bind("curl_free", f.free) &&
-        library.bind("curl_share_init", f.share_init) &&
-        library.bind("curl_share_setopt", f.share_setopt) && library.bind("curl_url", f.url) &&
-        library.bind("curl_url_cleanup", f.url_cleanup) &&
-        library.bind("curl_url_get", f.url_get) && library.bind("curl_url_set", f.url_set) &&
-        library.bind("curl_slist_append", f.slist_append) &&
-        library.bind("curl_slist_free_all", f.slist_free_all) &&
-        library.bind("curl_version_info", f.version_info);
-    if (!all) {
-        loaded.error = library.error();
-        return loaded;
-    }
-    if (f.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    Loaded loaded = loadFunctions<detail::Functions>("libcurl.so.4", [](DynamicLibrary& l,
+                                                                        detail::Functions& f) {
+        return l.bind("curl_global_init", f.global_init) && l.bind("curl_easy_init", f.easy_init) &&
+               l.bind("curl_easy_cleanup", f.easy_cleanup) &&
+               l.bind("curl_easy_perform", f.easy_perform) &&
+               l.bind("curl_easy_setopt", f.easy_setopt) &&
+               l.bind("curl_easy_getinfo", f.easy_getinfo) &&
+               l.bind("curl_easy_strerror", f.easy_strerror) &&
+               l.bind("curl_easy_escape", f.easy_escape) && l.bind("curl_free", f.free) &&
+               l.bind("curl_share_init", f.share_init) &&
+               l.bind("curl_share_setopt", f.share_setopt) && l.bind("curl_url", f.url) &&
+               l.bind("curl_url_cleanup", f.url_cleanup) && l.bind("curl_url_get", f.url_get) &&
+               l.bind("curl_url_set", f.url_set) && l.bind("curl_slist_append", f.slist_append) &&
+               l.bind("curl_slist_free_all", f.slist_free_all) &&
+               l.bind("curl_version_info", f.version_info);
+    });
+    if (loaded.ok && loaded.functions.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        loaded.ok = false;
         loaded.error = "libcurl could not be initialised";
-        return loaded;
     }
-    loaded.ok = true;
     return loaded;
 }
 
@@ -51,7 +39,7 @@ const Loaded& loaded() {
 }  // namespace
 
 const detail::Functions* detail::functions() {
-    return loaded().ok ? &loaded().functions : nullptr;
+    return loaded().table();
 }
 
 bool available() {

@@ -3,7 +3,9 @@
 // shows before it is needed should not wait for it.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace wf {
 
@@ -11,9 +13,11 @@ class DynamicLibrary {
   public:
     // Opens the library by its soname; a library that cannot be opened leaves error() set.
     // It is never closed: its handles and global state live until the process ends.
-    explicit DynamicLibrary(const char* soname);
+    explicit DynamicLibrary(const char* soname) : DynamicLibrary({soname}) {}
+    // Several libraries as one: a function is looked up in each in turn. Open only when all are.
+    explicit DynamicLibrary(std::initializer_list<const char*> sonames);
 
-    bool isOpen() const { return m_handle != nullptr; }
+    bool isOpen() const { return m_open; }
     const std::string& error() const { return m_error; }
 
     // Looks up a function by name into its slot; false, with error() naming it, when the
@@ -27,9 +31,36 @@ class DynamicLibrary {
   private:
     void* symbol(const char* name);
 
-    void* m_handle = nullptr;
-    std::string m_soname;
+    std::vector<void*> m_handles;
+    std::string m_names;
+    bool m_open = true;
     std::string m_error;
 };
+
+// A library's table of functions, bound once: table() is nullptr when the library cannot be
+// loaded or lacks one of them, and error says why.
+template <typename Table>
+struct LoadedFunctions {
+    Table functions{};
+    bool ok = false;
+    std::string error;
+
+    const Table* table() const { return ok ? &functions : nullptr; }
+};
+
+// Opens the libraries and lets bindAll(library, table) bind every function it needs.
+template <typename Table, typename BindAll>
+LoadedFunctions<Table> loadFunctions(std::initializer_list<const char*> sonames, BindAll bindAll) {
+    LoadedFunctions<Table> loaded;
+    DynamicLibrary library(sonames);
+    loaded.ok = bindAll(library, loaded.functions);
+    loaded.error = library.error();
+    return loaded;
+}
+
+template <typename Table, typename BindAll>
+LoadedFunctions<Table> loadFunctions(const char* soname, BindAll bindAll) {
+    return loadFunctions<Table>({soname}, bindAll);
+}
 
 }  // namespace wf

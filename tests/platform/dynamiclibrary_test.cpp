@@ -22,6 +22,16 @@ TEST(DynamicLibrary, BindsWhatIsThereAndSaysWhatIsNot) {
     EXPECT_FALSE(absent.isOpen());
     EXPECT_NE(absent.error().find("libwordfern-absent.so.9"), std::string::npos);
     EXPECT_FALSE(absent.bind("zlibVersion", version));
+
+    // Several as one: a function is found in whichever has it; one missing closes them all.
+    DynamicLibrary both({"libz.so.1", "libm.so.6"});
+    double (*cosine)(double) = nullptr;
+    ASSERT_TRUE(both.bind("cos", cosine) && both.bind("zlibVersion", version));
+    EXPECT_EQ(cosine(0.0), 1.0);
+    DynamicLibrary partly({"libz.so.1", "libwordfern-absent.so.9"});
+    EXPECT_FALSE(partly.isOpen());
+    EXPECT_FALSE(partly.bind("zlibVersion", version));
+    EXPECT_NE(partly.error().find("libwordfern-absent.so.9"), std::string::npos);
 }
 
 }  // namespace
