@@ -2,8 +2,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "platform/notifier.h"
 #include "platform/sessionbus.h"
 #include "platform/qt/guithreadnotifier.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/qtdialogs.h"
 #include "platform/qt/quitonsignal.h"
 
@@ -102,13 +101,9 @@ int main(int argc, char** argv) {
     wf::QuitOnSignal quitOnSignal;
     // The desktop entry and the window's own icon: what the task bar and window list show.
     QGuiApplication::setDesktopFileName("wordfern");
-    // Read as PNG, said outright: a reader left to find the format loads every image plugin
-    // to ask each one, which cost the start-up milliseconds.
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128}) {
-        QImageReader png(QString(":/wordfern/wordfern-%1.png").arg(size), "png");
-        png.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(png.read()));
+        icon.addPixmap(wf::pngPixmap(QString(":/wordfern/wordfern-%1.png").arg(size)));
     }
     QApplication::setWindowIcon(icon);
     wf::installQtChineseTranslations(app);  // without them the buttons stay in English

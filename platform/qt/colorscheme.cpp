@@ -8,18 +8,17 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
-#include <qdrawutil.h>
 #include <QGroupBox>
-#include <QImageReader>
-#include <QPixmapCache>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QProxyStyle>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <cstdlib>
+#include <qdrawutil.h>
 
 #include "platform/desktopsettings.h"
 #include "platform/sessionbus.h"
@@ -107,17 +106,14 @@ class WordfernStyle : public QProxyStyle {
     }
 
     // Fusion's group-box frame, drawn from Fusion's own picture as Fusion draws it, but read as
-    // PNG outright: Fusion reads it leaving the reader to find the format, which loads every
-    // image plugin to ask each one, at the main window's first paint.
+    // PNG outright (pngPixmap): Fusion's own reading loaded every image plugin at the main
+    // window's first paint.
     bool drawFusionGroupBoxFrame(const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
         if (baseStyle()->name().compare("fusion", Qt::CaseInsensitive) != 0) return false;
-        static const QString kFrame = ":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png";
         QPixmap frame;
         if (!QPixmapCache::find("wordfern-fusion-groupbox", &frame)) {
-            QImageReader png(kFrame, "png");
-            png.setAutoDetectImageFormat(false);
-            frame = QPixmap::fromImage(png.read());
+            frame = pngPixmap(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
             if (frame.isNull()) return false;
             QPixmapCache::insert("wordfern-fusion-groupbox", frame);
         }

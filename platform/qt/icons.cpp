@@ -210,6 +210,12 @@ QIcon themedIcon(const char* name) {
     return QIcon(new ThemedIconEngine(QString::fromUtf8(name)));
 }
 
+QPixmap pngPixmap(const QString& path) {
+    QImageReader png(path, "png");
+    png.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(png.read());
+}
+
 QIcon deferredStandardIcon(QStyle::StandardPixmap which) {
     return QIcon(new StandardIconEngine(which));
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
+#include <QString>
 #include <QStyle>
 
 class QWidget;
@@ -10,6 +12,10 @@ class QWidget;
 namespace wf {
 
 QIcon themedIcon(const char* name);
+
+// A PNG read as PNG, said outright: a reader left to find the format loads every image plugin
+// to ask each one, which cost the start-up milliseconds. Null when it cannot be read.
+QPixmap pngPixmap(const QString& path);
 
 // The current style's standard icon, made when it is first drawn (by the style beneath a proxy).
 QIcon deferredStandardIcon(QStyle::StandardPixmap which);
